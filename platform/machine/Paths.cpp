@@ -179,6 +179,11 @@ QString toWindows(const QString& nativePath)
     return out;
 }
 
+QString resolveIn(const QString& nativeFolder, const QString& relativePath)
+{
+    return resolveBelow(QDir::cleanPath(nativeFolder), splitComponents(relativePath));
+}
+
 QString currentFolder() { return toWindows(QDir::currentPath()); }
 
 } // namespace tlm::machine::Paths
