@@ -130,8 +130,12 @@ QString toNative(const QString& path)
         return resolveBelow(folder, splitComponents(p));
     }
 
-    // Relative: below the current folder.
-    return resolveBelow(current, splitComponents(p));
+    // Relative: from the current folder; ".." climbs up to the drive's root
+    // when the current folder lies on a drive, else up to "/".
+    const QString currentWin = toWindows(current);
+    if (!isNative(currentWin))
+        return toNative(currentWin + QLatin1Char('\\') + p);
+    return resolveBelow(QStringLiteral("/"), splitComponents(current) + splitComponents(p));
 }
 
 QString toWindows(const QString& nativePath)
