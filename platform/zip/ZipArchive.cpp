@@ -200,7 +200,9 @@ bool ZipArchive::addFile(const QString &filePath, const QString &entryName) {
     }
   }
   const auto i = zip_uint64_t(index);
-  if (zip_set_file_compression(m_zip, i, ZIP_CM_DEFLATE, zip_uint32_t(m_level)) != 0)
+  // libzip's own default is the slowest level (9); zlib's and Info-ZIP's is 6.
+  const int level = (m_level >= 1 && m_level <= 9) ? m_level : 6;
+  if (zip_set_file_compression(m_zip, i, ZIP_CM_DEFLATE, zip_uint32_t(level)) != 0)
     return failZip(entryName);
   if (zip_file_set_mtime(m_zip, i, time_t(info.lastModified().toSecsSinceEpoch()), 0) != 0)
     return failZip(entryName);

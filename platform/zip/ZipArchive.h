@@ -56,7 +56,7 @@ public:
   // afterwards (traditional PKWARE encryption); empty: none. The password
   // is taken as Latin-1 bytes, as Windows programs of the suite use it.
   void setPassword(const QString &password);
-  // Deflate level 1..9 (0: zlib's default, 6) for the entries added afterwards.
+  // Deflate level 1..9 for the entries added afterwards (0: 6, as zlib and Info-ZIP).
   void setCompressionLevel(int level) { m_level = level; }
   // Folder that relative names of addRelative / addFolder start from.
   void setBaseDirectory(const QString &dir) { m_baseDir = dir; }
