@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct zip;
 
 namespace tlm::zip {
@@ -62,6 +64,13 @@ public:
   void setBaseDirectory(const QString &dir) { m_baseDir = dir; }
   QString baseDirectory() const { return m_baseDir; }
 
+  // Called while close() writes and while extractAll() / test() read, with
+  // the fraction done (0..1); returning false cancels the operation (it then
+  // fails as a failure would, leaving nothing half done).
+  using Progress = std::function<bool(double fraction)>;
+  void setProgress(Progress progress);
+  bool wasCancelled() const { return m_cancelled; }
+
   QList<ZipEntry> entries() const;
   // Index of the entry of that name (case and separators folded), or -1.
   int indexOf(const QString &name) const;
@@ -99,6 +108,12 @@ public:
 private:
   bool fail(const QString &message);
   bool failZip(const QString &what);
+  bool report(double fraction);
+  void registerCallbacks();
+  static void onLibzipProgress(struct ::zip *, double fraction, void *self);
+  static int onLibzipCancel(struct ::zip *, void *self);
+  Progress m_progress;
+  bool m_cancelled = false;
   struct ::zip *m_zip = nullptr;
   QString m_path;
   QByteArray m_password;
