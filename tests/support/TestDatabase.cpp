@@ -1,5 +1,7 @@
 #include "support/TestDatabase.h"
 
+#include "core/PasswordCodec.h"
+
 #include <QDir>
 #include <QFile>
 #include <QVariant>
@@ -117,10 +119,11 @@ int TestDatabase::addHealthStaff(const QString &nom, const QString &prenom, int 
 
 void TestDatabase::addLogin(const QString &login, const QString &password, int mifid)
 {
-    // The stored form comes from the one password codec of the program.
-    extern QString tlmTestHashPassword(const QString &);
+    // The stored form comes from the program's one password codec; fewer
+    // rounds than a real login keeps the fixtures fast (verify() reads the
+    // count from the stored value).
     m_db.execute(QStringLiteral("insert into F_INFIRM (MIFID,PASSLOG,PASSMOT) values (?,?,?)"),
-                 {mifid > 0 ? QVariant(mifid) : QVariant(), login, tlmTestHashPassword(password)});
+                 {mifid > 0 ? QVariant(mifid) : QVariant(), login, PasswordCodec::hash(password, 1000)});
     m_db.commit();
 }
 
