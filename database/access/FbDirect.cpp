@@ -123,6 +123,7 @@ QString positionalSql(const QString &sql, QStringList *names)
 struct FbDirect::Impl {
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
+    QString lastWarning;
 
     isc_tr_handle *transaction()
     {
@@ -182,6 +183,8 @@ void FbDirect::detach()
 }
 
 bool FbDirect::isAttached() const { return d->db != 0; }
+
+QString FbDirect::lastWarning() const { return d->lastWarning; }
 
 void FbDirect::commit()
 {
@@ -430,6 +433,9 @@ FbStatement::FbStatement(FbDirect *db, const QString &sql) : d(std::make_unique<
     const QByteArray text = positionalSql(sql).toUtf8();
     isc_dsql_prepare(st, d->db->transaction(), &d->stmt, 0, text.constData(), kDialect, d->out);
     check(st, sql);
+    d->db->lastWarning.clear();
+    if (st[2] == isc_arg_warning)
+        d->db->lastWarning = statusMessage(st + 2);
     if (d->out->sqld > d->out->sqln) {
         const int n = d->out->sqld;
         ::operator delete(d->out);

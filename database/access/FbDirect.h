@@ -82,6 +82,9 @@ public:
     // Prepares without executing; returns "" when the engine accepts the
     // statement, else its message.
     QString prepareError(const QString &sql);
+    // The warning the engine gave at the last prepare ("" when none), for
+    // example an unqualified column found in two joined tables (dialect 1).
+    QString lastWarning() const;
 
     void execute(const QString &sql, const QVariantList &params = {});
     QList<QVariantList> rows(const QString &sql, const QVariantList &params = {});
