@@ -73,7 +73,7 @@ PrintResult ReportPrinter::print(const PageModel &model, const PrintOptions &opt
       from = printer.fromPage();
       to = printer.toPage();
     }
-    return printToFolder(model, from, to);
+    return printToFolder(model, from, to, options.trace);
   }
 
   const QPrinterInfo info =
@@ -93,7 +93,7 @@ PrintResult ReportPrinter::print(const PageModel &model, const PrintOptions &opt
   for (int i = first; i <= last; ++i) {
     if (i > first && !printer.newPage())
       break;
-    paintPage(p, model, i, scale);
+    paintPage(p, model, i, scale, QPointF(), options.trace);
   }
   const bool ended = p.end();
   if (!ended || printer.printerState() == QPrinter::Error)
@@ -103,7 +103,7 @@ PrintResult ReportPrinter::print(const PageModel &model, const PrintOptions &opt
   return PrintResult::Printed;
 }
 
-PrintResult ReportPrinter::printToFolder(const PageModel &model, int fromPage, int toPage) {
+PrintResult ReportPrinter::printToFolder(const PageModel &model, int fromPage, int toPage, RenderTrace *trace) {
   const QString dir = folder();
   if (dir.isEmpty() || !QDir().mkpath(dir))
     return fail(QStringLiteral("folder printer: cannot create %1").arg(dir));
@@ -133,7 +133,7 @@ PrintResult ReportPrinter::printToFolder(const PageModel &model, int fromPage, i
       for (int i = first; i <= last; ++i) {
         if (i > first)
           writer.newPage();
-        paintPage(p, model, i, scale);
+        paintPage(p, model, i, scale, QPointF(), trace);
       }
       p.end();
     }

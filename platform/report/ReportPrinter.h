@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "platform/report/PageModel.h"
+#include "platform/report/Render.h"
 
 class QPrinter;
 class QWidget;
@@ -26,6 +27,7 @@ struct PrintOptions {
   bool showDialog = false;  // the print dialog before printing
   QString dialogCaption;
   QWidget *parent = nullptr;
+  RenderTrace *trace = nullptr;  // where each item went on the paper
 };
 
 enum class PrintResult { Printed, Cancelled, Failed };
@@ -58,7 +60,7 @@ public:
 
 private:
   PrintResult fail(const QString &why);
-  PrintResult printToFolder(const PageModel &model, int fromPage, int toPage);
+  PrintResult printToFolder(const PageModel &model, int fromPage, int toPage, RenderTrace *trace);
   QString name_;
   QString lastJob_;
   QString lastError_;
