@@ -307,6 +307,7 @@ LaidBand layoutBand(const Band &band, const Record &row, double x0, double y0) {
   out.height = designHeight + std::max(0.0, finalMaxBottom - std::max(origMaxBottom, 0.0));
   const double growth = out.height - designHeight;
 
+  out.items.reserve(n);
   for (size_t k = 0; k < n; ++k) {
     if (els[k].stretchWithBand && growth > 0)
       for (PageItem &pi : itemsOf[k])

@@ -75,6 +75,7 @@ struct Measurer::Impl {
   struct Entry {
     QFont font;
     std::unique_ptr<QFontMetricsF> metrics;
+    QHash<QString, double> advances;  // listings repeat the same short texts
   };
   std::unordered_map<QString, Entry> fonts;
 
@@ -83,7 +84,20 @@ struct Measurer::Impl {
     device.setDotsPerMeterX(dpm);
     device.setDotsPerMeterY(dpm);
   }
+  FontSpec last;
+  Entry *lastEntry = nullptr;
+
   Entry &entry(const FontSpec &spec) {
+    // Consecutive cells mostly share their font: skip building the key.
+    if (lastEntry && spec.pointSize == last.pointSize && spec.bold == last.bold && spec.italic == last.italic &&
+        spec.underline == last.underline && spec.family == last.family)
+      return *lastEntry;
+    Entry &e = lookup(spec);
+    last = spec;
+    lastEntry = &e;
+    return e;
+  }
+  Entry &lookup(const FontSpec &spec) {
     const QString key = fontKey(spec);
     auto it = fonts.find(key);
     if (it == fonts.end()) {
@@ -111,9 +125,29 @@ double Measurer::lineHeight(const FontSpec &spec) { return metrics(spec).lineSpa
 
 double Measurer::ascent(const FontSpec &spec) { return metrics(spec).ascent(); }
 
-double Measurer::advance(const FontSpec &spec, const QString &line) { return metrics(spec).horizontalAdvance(line); }
+double Measurer::advance(const FontSpec &spec, const QString &line) {
+  Impl::Entry &e = d->entry(spec);
+  auto it = e.advances.constFind(line);
+  if (it != e.advances.constEnd())
+    return *it;
+  const double w = e.metrics->horizontalAdvance(line);
+  if (e.advances.size() > 200000)
+    e.advances.clear();
+  e.advances.insert(line, w);
+  return w;
+}
 
 QStringList Measurer::breakLines(const QString &text, const FontSpec &spec, double width) {
+  if (width <= 0) {
+    bool plain = true;
+    for (QChar c : text)
+      if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t')) {
+        plain = false;
+        break;
+      }
+    if (plain)
+      return QStringList{text};
+  }
   QString normalised = text;
   normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
