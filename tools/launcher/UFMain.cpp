@@ -1,5 +1,8 @@
 #include "tools/launcher/UFMain.h"
 
+#include "platform/machine/Drives.h"
+#include "platform/machine/Registry.h"
+#include "platform/ui/MessageService.h"
 #include "tools/launcher/TVerInfo.h"
 #include "tools/launcher/UZVLAConsts.h"
 #include "tools/launcher/UZVLAGeneral.h"
@@ -815,8 +818,36 @@ QString TInterpreter::MRegistry(int methodNo, const QList<TValue> &args) {
   static const QStringList roots = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
                                     "HKEY_USERS", "HKEY_PERFORMANCE_DATA", "HKEY_CURRENT_CONFIG",
                                     "HKEY_DYN_DATA"};
-  if (!roots.contains(args.at(0).s.toUpper()))
+  const QString rootName = args.at(0).s.toUpper();
+  if (!roots.contains(rootName))
     Fail("RootKey invalide (%1)");
+  const auto root = machine::rootKeyFromName(rootName);
+  if (!root)
+    return kError;
+  const bool reading = methodNo == mGetRegString || methodNo == mGetRegInteger;
+  machine::Registry registry(*root, reading ? machine::Registry::Access::ReadOnly
+                                            : machine::Registry::Access::ReadWrite);
+  // The key is opened, never created.
+  const QString &key = args.at(1).s;
+  if (!(reading ? registry.openKeyReadOnly(key) : registry.openKey(key, false)))
+    return kError;
+  const QString &name = args.at(2).s;
+  switch (methodNo) {
+  case mGetRegString:
+    return registry.readString(name);
+  case mGetRegInteger:
+    return QString::number(registry.readInteger(name));
+  case mSetRegString:
+    registry.writeString(name, args.at(3).s);
+    return kTrue;
+  case mSetRegInteger:
+    registry.writeInteger(name, args.at(3).i);
+    return kTrue;
+  case mCreateRegKey:
+    return boolText(registry.createKey(name));
+  case mDeleteRegKey:
+    return boolText(!name.isEmpty() && registry.deleteKey(name));
+  }
   return kError;
 }
 
@@ -830,11 +861,42 @@ QString TInterpreter::MCreateLink(const QList<TValue> &args) {
 QString TInterpreter::MGetDriveType(const QString &text, QString &root) {
   const QString t = TrimBlanks(text);
   root = (t.isEmpty() ? QString() : t.left(1)) + QStringLiteral(":\\");
-  return QStringLiteral("UNKNOWN");
+  if (t.isEmpty())
+    return QStringLiteral("UNKNOWN");
+  switch (machine::Drives::type(t.at(0).toUpper())) {
+  case machine::DriveType::Removable:
+    return QStringLiteral("REMOVABLE");
+  case machine::DriveType::Fixed:
+    return QStringLiteral("FIXED");
+  case machine::DriveType::Remote:
+    return QStringLiteral("REMOTE");
+  case machine::DriveType::CDRom:
+    return QStringLiteral("CDROM");
+  default:
+    return QStringLiteral("UNKNOWN");
+  }
 }
 
-QString TInterpreter::MNet(int methodNo, const QList<TValue> &args) { return kError; }
-
+QString TInterpreter::MNet(int methodNo, const QList<TValue> &args) {
+  auto isTrue = [](const QString &s) { return s.toUpper() == kTrue; };
+  switch (methodNo) {
+  case mNetGetConnection: {
+    const auto remote = machine::Drives::connection(args.at(0).s);
+    return remote && !remote->isEmpty() && remote->size() <= 1024 ? *remote : kError;
+  }
+  case mNetAddConnection:
+    return machine::Drives::addConnection(args.at(0).s, args.at(1).s, isTrue(args.at(2).s)) ==
+                   machine::NetError::Ok
+               ? kTrue
+               : kError;
+  case mNetCancelConnection:
+    return machine::Drives::cancelConnection(args.at(0).s, isTrue(args.at(1).s), isTrue(args.at(2).s)) ==
+                   machine::NetError::Ok
+               ? kTrue
+               : kError;
+  }
+  return kError;
+}
 
 // ---------------------------------------------------------------------------
 // The window
@@ -996,10 +1058,45 @@ void TFMain::HideSplash() {
 }
 
 QString TFMain::MessageDlg(const QString &text, const QString &type, const QStringList &buttons) {
+  using namespace tlm::ui;
+  struct TypeDef { const char *name; MsgType type; const char *caption; };
+  static const TypeDef types[] = {{"MTWARNING", MsgType::Warning, "Avertissement"},
+                                  {"MTERROR", MsgType::Error, "Erreur"},
+                                  {"MTINFORMATION", MsgType::Information, "Information"},
+                                  {"MTCONFIRMATION", MsgType::Confirmation, "Confirmation"},
+                                  {"MTCUSTOM", MsgType::Custom, ""}};
+  struct ButtonDef { const char *name; MsgButton button; const char *answer; };
+  static const ButtonDef buttonDefs[] = {
+      {"MBYES", mbYes, "MRYES"},       {"MBNO", mbNo, "MRNO"},           {"MBOK", mbOK, "MROK"},
+      {"MBCANCEL", mbCancel, "MRCANCEL"}, {"MBABORT", mbAbort, "MRABORT"}, {"MBRETRY", mbRetry, "MRRETRY"},
+      {"MBIGNORE", mbIgnore, "MRIGNORE"}, {"MBALL", mbAll, "MRALL"},       {"MBHELP", mbHelp, "MRNONE"}};
+  MsgType msgType = MsgType::Custom;
+  QString caption;
+  for (const TypeDef &t : types)
+    if (type == QLatin1String(t.name)) {
+      msgType = t.type;
+      caption = QString::fromUtf8(t.caption);
+    }
+  MsgButtons set = 0;
+  for (const ButtonDef &b : buttonDefs)
+    if (buttons.contains(QLatin1String(b.name)))
+      set |= b.button;
+  // The default button: OK, else Yes, else Retry, else the first one.
+  const MsgButton defaultButton = (set & mbOK)    ? mbOK
+                                  : (set & mbYes)   ? mbYes
+                                  : (set & mbRetry) ? mbRetry
+                                                    : MessageService::firstButton(set);
+  const MsgButton answer = MessageService::messageDlg(text, msgType, set, defaultButton, caption);
+  for (const ButtonDef &b : buttonDefs)
+    if (b.button == answer)
+      return QString::fromLatin1(b.answer);
   return QStringLiteral("MRNONE");
 }
 
-void TFMain::ShowError(const QString &text) {}
+void TFMain::ShowError(const QString &text) {
+  tlm::ui::MessageService::messageDlg(text, tlm::ui::MsgType::Custom, tlm::ui::mbOK, tlm::ui::mbOK,
+                                      QStringLiteral("ZVLauncher"));
+}
 
 void TFMain::ProcessMessages() { QCoreApplication::processEvents(); }
 

@@ -2,6 +2,11 @@
 
 #include "tools/launcher/UZVLAClasses.h"
 
+#include "platform/machine/Machine.h"
+#include "platform/machine/Paths.h"
+
+#include <QDir>
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -360,9 +365,30 @@ bool WriteProfileString(const QString &nativeFile, const QString &section, const
 } // namespace tlm::launcher
 
 // ---------------------------------------------------------------------------
-// System helpers (temporary bodies until the machine layer is wired)
+// System helpers over the emulated machine
+
 namespace tlm::launcher {
-QString NativePath(const QString &path) { return path; }
-bool IsInsideRoot(const QString &) { return true; }
-QString SystemFolder(TSystemFolder) { return QString(); }
+
+QString NativePath(const QString &path) { return machine::Paths::toNative(path); }
+
+bool IsInsideRoot(const QString &nativePath) {
+  if (nativePath.isEmpty())
+    return false;
+  const QString root = QDir::cleanPath(machine::Machine::root());
+  const QString path = QDir::cleanPath(QDir(root).absoluteFilePath(nativePath));
+  return path == root || path.startsWith(root + QLatin1Char('/'));
+}
+
+QString SystemFolder(TSystemFolder folder) {
+  switch (folder) {
+  case TSystemFolder::Windows:
+    return QStringLiteral("C:\\WINDOWS\\");
+  case TSystemFolder::System:
+    return QStringLiteral("C:\\WINDOWS\\SYSTEM32\\");
+  case TSystemFolder::Temp:
+    return QStringLiteral("C:\\TEMP\\");
+  }
+  return QString();
+}
+
 } // namespace tlm::launcher
