@@ -6,6 +6,7 @@
 #include "platform/machine/Paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <QFile>
 #include <QSaveFile>
@@ -375,7 +376,7 @@ bool IsInsideRoot(const QString &nativePath) {
   if (nativePath.isEmpty())
     return false;
   const QString root = QDir::cleanPath(machine::Machine::root());
-  const QString path = QDir::cleanPath(QDir(root).absoluteFilePath(nativePath));
+  const QString path = QDir::cleanPath(QFileInfo(nativePath).absoluteFilePath());
   return path == root || path.startsWith(root + QLatin1Char('/'));
 }
 
