@@ -138,11 +138,17 @@ void FbQuery::loadRows()
     m_selectFieldCount = int(m_fields.size());
     m_fields += m_calcFields;
     m_rows.clear();
-    while (m_select.next()) {
-        QVector<QVariant> vals = m_select.values();
-        for (int k = 0; k < vals.size(); ++k)
-            vals[k] = normalizeRead(k, vals.at(k));
-        m_rows << makeRow(vals);
+    try {
+        while (m_select.next()) {
+            QVector<QVariant> vals = m_select.values();
+            for (int k = 0; k < vals.size(); ++k)
+                vals[k] = normalizeRead(k, vals.at(k));
+            m_rows << makeRow(vals);
+        }
+    } catch (...) {
+        m_select.close();
+        m_rows.clear();
+        throw;
     }
 }
 

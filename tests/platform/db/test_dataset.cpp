@@ -61,6 +61,7 @@ private slots:
     void calculatedFields();
     void immediateUpdates();
     void tableModelFollowsDataSet();
+    void modelReportsCalculationErrors();
 };
 
 void TestDataSet::queryNavigationAndTrimming()
@@ -473,6 +474,32 @@ void TestDataSet::tableModelFollowsDataSet()
     QCOMPARE(model.rowCount(), 3);
     ds.close();
     QCOMPARE(model.rowCount(), 0);
+    tr.commit();
+}
+
+void TestDataSet::modelReportsCalculationErrors()
+{
+    TestDb t(kPupils);
+    FbTransaction tr(&t.db);
+    FbQuery q(&t.db, &tr);
+    q.setSql(kSelect);
+    q.setParam("NoEtab", "0750001A");
+    q.addCalculatedField("FICHINF", FbFieldType::VarChar, 7);
+    q.setCalcFieldsHandler([](FbRecord &r) {
+        if (r.value("ELEID").toInt() == 2)
+            throw FbError("calcul impossible");
+        r.setValue("FICHINF", "PU-PAI-PPS");
+    });
+    FbTableModel model(&q);
+    model.addColumn("ELENOM", "Nom");
+    model.addColumn("FICHINF", "F. Inf.");
+    QSignalSpy failed(&model, &FbTableModel::calculationFailed);
+    q.open();
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QString("PU-PAI-")); // cut to its width
+    QCOMPARE(model.data(model.index(1, 1)).toString(), QString());       // no exception escapes
+    QCOMPARE(model.data(model.index(1, 0)).toString(), QString("durand"));
+    QVERIFY(failed.wait(5000) || failed.count() == 1);
+    QCOMPARE(failed.first().first().toString(), QString("calcul impossible"));
     tr.commit();
 }
 
