@@ -1,0 +1,533 @@
+#include "platform/zip/ZipArchive.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <zip.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace tlm::zip {
+
+namespace {
+
+constexpr qint64 kBufferSize = 1 << 20;
+
+QString normalizedName(const QString &name) {
+  QString n = name;
+  n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return n;
+}
+
+// The key under which two names are the same entry.
+QString nameKey(const QString &name) {
+  QString n = normalizedName(name).toLower();
+  while (n.startsWith(QLatin1String("./")))
+    n.remove(0, 2);
+  if (n.endsWith(QLatin1Char('/')))
+    n.chop(1);
+  return n;
+}
+
+QString zipErrorText(zip_error_t *err) { return QString::fromLocal8Bit(zip_error_strerror(err)); }
+
+QString entryNameAt(struct ::zip *za, zip_uint64_t index) {
+  const char *raw = zip_get_name(za, index, ZIP_FL_ENC_GUESS);
+  return raw ? normalizedName(QString::fromUtf8(raw)) : QString();
+}
+
+// Is `path` an existing entry of the file system without following a link?
+bool lexists(const QByteArray &path, struct stat *st) { return ::lstat(path.constData(), st) == 0; }
+
+struct ZipFileCloser {
+  void operator()(zip_file_t *f) const {
+    if (f)
+      zip_fclose(f);
+  }
+};
+using ZipFilePtr = std::unique_ptr<zip_file_t, ZipFileCloser>;
+
+}  // namespace
+
+bool safeEntryPath(const QString &entryName, QString *relativePath) {
+  const QString n = normalizedName(entryName);
+  if (n.isEmpty() || n.startsWith(QLatin1Char('/')))
+    return false;
+  if (n.size() >= 2 && n.at(1) == QLatin1Char(':') && n.at(0).isLetter())
+    return false;
+  QStringList kept;
+  for (const QString &part : n.split(QLatin1Char('/'))) {
+    if (part.isEmpty() || part == QLatin1String("."))
+      continue;
+    if (part == QLatin1String(".."))
+      return false;
+    if (part.contains(QChar(0)))
+      return false;
+    kept << part;
+  }
+  if (kept.isEmpty())
+    return false;
+  if (relativePath)
+    *relativePath = kept.join(QLatin1Char('/'));
+  return true;
+}
+
+ZipArchive::ZipArchive() = default;
+
+ZipArchive::~ZipArchive() { discard(); }
+
+bool ZipArchive::fail(const QString &message) {
+  m_error = message;
+  return false;
+}
+
+bool ZipArchive::failZip(const QString &what) {
+  if (!m_zip)
+    return fail(what);
+  return fail(what + QLatin1String(": ") + QString::fromLocal8Bit(zip_strerror(m_zip)));
+}
+
+bool ZipArchive::open(const QString &path, OpenMode mode) {
+  discard();
+  m_error.clear();
+  int flags = 0;
+  switch (mode) {
+    case OpenMode::ReadOnly: flags = ZIP_RDONLY; break;
+    case OpenMode::Create: flags = ZIP_CREATE; break;
+    case OpenMode::Truncate: flags = ZIP_CREATE | ZIP_TRUNCATE; break;
+  }
+  int code = 0;
+  m_zip = zip_open(QFile::encodeName(path).constData(), flags, &code);
+  if (!m_zip) {
+    zip_error_t err;
+    zip_error_init_with_code(&err, code);
+    m_error = path + QLatin1String(": ") + zipErrorText(&err);
+    zip_error_fini(&err);
+    return false;
+  }
+  m_path = path;
+  m_cancelled = false;
+  registerCallbacks();
+  if (!m_password.isEmpty())
+    zip_set_default_password(m_zip, m_password.constData());
+  return true;
+}
+
+void ZipArchive::setProgress(Progress progress) {
+  m_progress = std::move(progress);
+  registerCallbacks();
+}
+
+bool ZipArchive::report(double fraction) {
+  if (m_cancelled)
+    return false;
+  if (m_progress && !m_progress(fraction))
+    m_cancelled = true;
+  return !m_cancelled;
+}
+
+void ZipArchive::onLibzipProgress(struct ::zip *, double fraction, void *self) {
+  static_cast<ZipArchive *>(self)->report(fraction);
+}
+
+int ZipArchive::onLibzipCancel(struct ::zip *, void *self) {
+  return static_cast<ZipArchive *>(self)->m_cancelled ? 1 : 0;
+}
+
+void ZipArchive::registerCallbacks() {
+  if (!m_zip)
+    return;
+  if (m_progress) {
+    zip_register_progress_callback_with_state(m_zip, 0.01, &ZipArchive::onLibzipProgress, nullptr, this);
+    zip_register_cancel_callback_with_state(m_zip, &ZipArchive::onLibzipCancel, nullptr, this);
+  } else {
+    zip_register_progress_callback_with_state(m_zip, 0.01, nullptr, nullptr, nullptr);
+    zip_register_cancel_callback_with_state(m_zip, nullptr, nullptr, nullptr);
+  }
+}
+
+void ZipArchive::setPassword(const QString &password) {
+  m_password = password.toLatin1();
+  if (m_zip)
+    zip_set_default_password(m_zip, m_password.isEmpty() ? nullptr : m_password.constData());
+}
+
+QList<ZipEntry> ZipArchive::entries() const {
+  QList<ZipEntry> list;
+  if (!m_zip)
+    return list;
+  const zip_int64_t n = zip_get_num_entries(m_zip, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0)
+      continue;  // deleted in this session
+    ZipEntry e;
+    e.index = int(i);
+    e.name = normalizedName(QString::fromUtf8(st.name));
+    e.size = (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+    e.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? qint64(st.comp_size) : 0;
+    e.method = (st.valid & ZIP_STAT_COMP_METHOD) ? int(st.comp_method) : 0;
+    e.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    e.isDirectory = e.name.endsWith(QLatin1Char('/'));
+    if (st.valid & ZIP_STAT_MTIME)
+      e.time = QDateTime::fromSecsSinceEpoch(qint64(st.mtime));
+    e.crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
+    list << e;
+  }
+  return list;
+}
+
+int ZipArchive::indexOf(const QString &name) const {
+  if (!m_zip)
+    return -1;
+  const QString key = nameKey(name);
+  const zip_int64_t n = zip_get_num_entries(m_zip, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    const QString existing = entryNameAt(m_zip, zip_uint64_t(i));
+    if (!existing.isNull() && nameKey(existing) == key)
+      return int(i);
+  }
+  return -1;
+}
+
+bool ZipArchive::addFile(const QString &filePath, const QString &entryName) {
+  if (!m_zip)
+    return fail(QStringLiteral("archive non ouverte"));
+  const QFileInfo info(filePath);
+  if (!info.isFile())
+    return fail(filePath + QLatin1String(": fichier introuvable"));
+  const QString name = normalizedName(entryName);
+  QString dummy;
+  if (!safeEntryPath(name, &dummy))
+    return fail(entryName + QLatin1String(": nom d'entrée invalide"));
+
+  zip_error_t err;
+  zip_error_init(&err);
+  zip_source_t *src = zip_source_file_create(QFile::encodeName(filePath).constData(), 0, -1, &err);
+  if (!src) {
+    m_error = filePath + QLatin1String(": ") + zipErrorText(&err);
+    zip_error_fini(&err);
+    return false;
+  }
+  zip_error_fini(&err);
+
+  const QByteArray utf8 = name.toUtf8();
+  zip_int64_t index = indexOf(name);
+  if (index >= 0) {
+    if (zip_file_replace(m_zip, zip_uint64_t(index), src, ZIP_FL_ENC_GUESS) != 0) {
+      zip_source_free(src);
+      return failZip(entryName);
+    }
+    // The new name wins (a Windows program may have stored it in capitals).
+    if (entryNameAt(m_zip, zip_uint64_t(index)) != name)
+      zip_file_rename(m_zip, zip_uint64_t(index), utf8.constData(), ZIP_FL_ENC_GUESS);
+  } else {
+    index = zip_file_add(m_zip, utf8.constData(), src, ZIP_FL_ENC_GUESS);
+    if (index < 0) {
+      zip_source_free(src);
+      return failZip(entryName);
+    }
+  }
+  const auto i = zip_uint64_t(index);
+  // libzip's own default is the slowest level (9); zlib's and Info-ZIP's is 6.
+  const int level = (m_level >= 1 && m_level <= 9) ? m_level : 6;
+  if (zip_set_file_compression(m_zip, i, ZIP_CM_DEFLATE, zip_uint32_t(level)) != 0)
+    return failZip(entryName);
+  if (zip_file_set_mtime(m_zip, i, time_t(info.lastModified().toSecsSinceEpoch()), 0) != 0)
+    return failZip(entryName);
+  const int em = m_password.isEmpty() ? ZIP_EM_NONE : ZIP_EM_TRAD_PKWARE;
+  if (zip_file_set_encryption(m_zip, i, zip_uint16_t(em),
+                              m_password.isEmpty() ? nullptr : m_password.constData()) != 0)
+    return failZip(entryName);
+  return true;
+}
+
+bool ZipArchive::addRelative(const QString &relativeName) {
+  if (m_baseDir.isEmpty())
+    return fail(QStringLiteral("dossier de base non défini"));
+  return addFile(QDir(m_baseDir).filePath(relativeName), relativeName);
+}
+
+bool ZipArchive::addFolder(const QString &relativeFolder) {
+  if (!m_zip)
+    return fail(QStringLiteral("archive non ouverte"));
+  if (m_baseDir.isEmpty())
+    return fail(QStringLiteral("dossier de base non défini"));
+  const QDir base(m_baseDir);
+  const QString root = relativeFolder.isEmpty() ? base.absolutePath() : base.absoluteFilePath(relativeFolder);
+  if (!QFileInfo(root).isDir())
+    return fail(root + QLatin1String(": dossier introuvable"));
+  auto addDirEntry = [this](const QString &rel) {
+    const QByteArray name = (normalizedName(rel) + QLatin1Char('/')).toUtf8();
+    if (indexOf(rel) >= 0)
+      return true;
+    return zip_dir_add(m_zip, name.constData(), ZIP_FL_ENC_GUESS) >= 0 || failZip(rel);
+  };
+  if (!relativeFolder.isEmpty() && !addDirEntry(base.relativeFilePath(root)))
+    return false;
+  QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
+  QStringList files, dirs;
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QFileInfo fi = it.fileInfo();
+    if (fi.isSymLink())
+      continue;  // links are not archived (nor followed)
+    if (fi.isDir())
+      dirs << base.relativeFilePath(path);
+    else if (fi.isFile())
+      files << base.relativeFilePath(path);
+  }
+  dirs.sort();
+  files.sort();
+  for (const QString &d : dirs)
+    if (!addDirEntry(d))
+      return false;
+  for (const QString &f : files)
+    if (!addFile(base.filePath(f), f))
+      return false;
+  return true;
+}
+
+bool ZipArchive::close() {
+  if (!m_zip)
+    return fail(QStringLiteral("archive non ouverte"));
+  m_cancelled = false;
+  if (zip_close(m_zip) != 0) {
+    if (m_cancelled)
+      fail(QStringLiteral("opération annulée"));
+    else
+      failZip(m_path);
+    zip_discard(m_zip);
+    m_zip = nullptr;
+    return false;
+  }
+  m_zip = nullptr;
+  return true;
+}
+
+void ZipArchive::discard() {
+  if (m_zip) {
+    zip_discard(m_zip);
+    m_zip = nullptr;
+  }
+}
+
+namespace {
+
+// Creates the folders of `relativeDir` below `target`, refusing any that
+// exists as something other than a real folder (a link in particular).
+bool makeFoldersBelow(const QString &target, const QString &relativeDir, QStringList *created,
+                      QString *error) {
+  QString current = target;
+  if (relativeDir.isEmpty())
+    return true;
+  for (const QString &part : relativeDir.split(QLatin1Char('/'))) {
+    current += QLatin1Char('/') + part;
+    const QByteArray native = QFile::encodeName(current);
+    struct stat st;
+    if (lexists(native, &st)) {
+      if (!S_ISDIR(st.st_mode)) {
+        *error = current + QLatin1String(": n'est pas un dossier");
+        return false;
+      }
+      continue;
+    }
+    if (::mkdir(native.constData(), 0777) != 0) {
+      *error = current + QLatin1String(": création du dossier impossible");
+      return false;
+    }
+    created->append(current);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ZipArchive::extractAll(const QString &targetDir, QStringList *written) {
+  if (!m_zip)
+    return fail(QStringLiteral("archive non ouverte"));
+  const QString target = QDir(targetDir).absolutePath();
+  if (!QFileInfo(target).isDir())
+    return fail(target + QLatin1String(": dossier introuvable"));
+
+  struct Item {
+    ZipEntry entry;
+    QString relative;
+    QString finalPath;
+    QString tempPath;
+  };
+  QList<Item> items;
+  for (const ZipEntry &e : entries()) {
+    Item it;
+    it.entry = e;
+    if (!safeEntryPath(e.name, &it.relative))
+      return fail(e.name + QLatin1String(": nom d'entrée refusé"));
+    it.finalPath = target + QLatin1Char('/') + it.relative;
+    items << it;
+  }
+
+  QStringList createdDirs;
+  QStringList temps;
+  bool ok = true;
+  QByteArray buffer(kBufferSize, Qt::Uninitialized);
+  qint64 totalBytes = 0, doneBytes = 0;
+  for (const Item &it : items)
+    totalBytes += it.entry.size;
+  m_cancelled = false;
+  ok = report(0);
+  if (!ok)
+    m_error = QStringLiteral("opération annulée");
+  for (Item &it : items) {
+    if (!ok)
+      break;
+    const QString relDir = it.entry.isDirectory ? it.relative : it.relative.section(QLatin1Char('/'), 0, -2);
+    if (!makeFoldersBelow(target, relDir, &createdDirs, &m_error)) {
+      ok = false;
+      break;
+    }
+    if (it.entry.isDirectory)
+      continue;
+    struct stat st;
+    if (lexists(QFile::encodeName(it.finalPath), &st) && S_ISDIR(st.st_mode)) {
+      ok = fail(it.finalPath + QLatin1String(": un dossier porte ce nom"));
+      break;
+    }
+    // A fresh temporary name beside the final file (same file system, so the
+    // final rename is atomic and replaces a link rather than following it).
+    QFile out;
+    const QString dir = it.finalPath.section(QLatin1Char('/'), 0, -2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      out.setFileName(dir + QLatin1String("/.tlmzip-") +
+                      QString::number(QRandomGenerator::global()->generate64(), 36));
+      if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        break;
+    }
+    if (!out.isOpen()) {
+      ok = fail(it.finalPath + QLatin1String(": écriture impossible"));
+      break;
+    }
+    it.tempPath = out.fileName();
+    temps << it.tempPath;
+    ZipFilePtr in(zip_fopen_index(m_zip, zip_uint64_t(it.entry.index), 0));
+    if (!in) {
+      ok = failZip(it.entry.name);
+      break;
+    }
+    qint64 total = 0;
+    for (;;) {
+      const zip_int64_t n = zip_fread(in.get(), buffer.data(), zip_uint64_t(buffer.size()));
+      if (n < 0) {
+        ok = fail(it.entry.name + QLatin1String(": ") +
+                  QString::fromLocal8Bit(zip_file_strerror(in.get())));
+        break;
+      }
+      if (n == 0)
+        break;
+      if (out.write(buffer.constData(), n) != n) {
+        ok = fail(it.finalPath + QLatin1String(": ") + out.errorString());
+        break;
+      }
+      total += n;
+      doneBytes += n;
+      if (!report(totalBytes > 0 ? double(doneBytes) / double(totalBytes) : 1.0)) {
+        ok = fail(QStringLiteral("opération annulée"));
+        break;
+      }
+    }
+    if (!ok)
+      break;
+    if (total != it.entry.size) {
+      ok = fail(it.entry.name + QLatin1String(": taille incorrecte"));
+      break;
+    }
+    if (!out.flush()) {
+      ok = fail(it.finalPath + QLatin1String(": ") + out.errorString());
+      break;
+    }
+    if (it.entry.time.isValid())
+      out.setFileTime(it.entry.time, QFileDevice::FileModificationTime);
+    out.close();
+    if (out.error() != QFileDevice::NoError) {
+      ok = fail(it.finalPath + QLatin1String(": ") + out.errorString());
+      break;
+    }
+  }
+
+  QStringList done;
+  if (ok) {
+    for (const Item &it : items) {
+      if (it.entry.isDirectory)
+        continue;
+      if (::rename(QFile::encodeName(it.tempPath).constData(),
+                   QFile::encodeName(it.finalPath).constData()) != 0) {
+        ok = fail(it.finalPath + QLatin1String(": renommage impossible"));
+        break;
+      }
+      temps.removeOne(it.tempPath);
+      done << it.finalPath;
+    }
+  }
+  if (!ok) {
+    for (const QString &t : temps)
+      QFile::remove(t);
+    for (const QString &d : done)
+      QFile::remove(d);
+    for (auto d = createdDirs.crbegin(); d != createdDirs.crend(); ++d)
+      QDir().rmdir(*d);
+    return false;
+  }
+  if (written)
+    *written = done;
+  return true;
+}
+
+bool ZipArchive::test() {
+  if (!m_zip)
+    return fail(QStringLiteral("archive non ouverte"));
+  QByteArray buffer(kBufferSize, Qt::Uninitialized);
+  const auto list = entries();
+  qint64 totalBytes = 0, doneBytes = 0;
+  for (const ZipEntry &e : list)
+    totalBytes += e.size;
+  m_cancelled = false;
+  for (const ZipEntry &e : list) {
+    if (e.isDirectory)
+      continue;
+    ZipFilePtr in(zip_fopen_index(m_zip, zip_uint64_t(e.index), 0));
+    if (!in)
+      return failZip(e.name);
+    qint64 total = 0;
+    for (;;) {
+      const zip_int64_t n = zip_fread(in.get(), buffer.data(), zip_uint64_t(buffer.size()));
+      if (n < 0)
+        return fail(e.name + QLatin1String(": ") + QString::fromLocal8Bit(zip_file_strerror(in.get())));
+      if (n == 0)
+        break;
+      total += n;
+      doneBytes += n;
+      if (!report(totalBytes > 0 ? double(doneBytes) / double(totalBytes) : 1.0))
+        return fail(QStringLiteral("opération annulée"));
+    }
+    if (total != e.size)
+      return fail(e.name + QLatin1String(": taille incorrecte"));
+  }
+  return true;
+}
+
+bool testArchive(const QString &path, const QString &password, QString *error) {
+  ZipArchive za;
+  za.setPassword(password);
+  const bool ok = za.open(path, OpenMode::ReadOnly) && za.test();
+  if (!ok && error)
+    *error = za.errorString();
+  return ok;
+}
+
+}  // namespace tlm::zip
