@@ -45,8 +45,13 @@ void TestRuntime::rootFolder()
     // Preparing again (another program starting) keeps it as it is.
     FbRuntime::prepare(root);
     FbRuntime::configure(root);
-    // Once the library is in use, another root is refused.
+    // A plain path is opened in this process (embedded), never through a server.
     TestDb inUse;
+    FbStatement st(&inUse.db);
+    st.setSql("select MON$REMOTE_PROTOCOL from MON$ATTACHMENTS "
+              "where MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    QVERIFY(st.executeScalar().isNull());
+    // Once the library is in use, another root is refused.
     QTemporaryDir other;
     QVERIFY_THROWS_EXCEPTION(FbError, FbRuntime::configure(other.filePath("root")));
     QCOMPARE(FbRuntime::rootDir(), root);
