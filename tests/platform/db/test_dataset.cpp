@@ -62,6 +62,7 @@ private slots:
     void immediateUpdates();
     void tableModelFollowsDataSet();
     void modelReportsCalculationErrors();
+    void detailFollowsMaster();
 };
 
 void TestDataSet::queryNavigationAndTrimming()
@@ -500,6 +501,35 @@ void TestDataSet::modelReportsCalculationErrors()
     QCOMPARE(model.data(model.index(1, 0)).toString(), QString("durand"));
     QVERIFY(failed.wait(5000) || failed.count() == 1);
     QCOMPARE(failed.first().first().toString(), QString("calcul impossible"));
+    tr.commit();
+}
+
+void TestDataSet::detailFollowsMaster()
+{
+    QStringList ddl = kPupils;
+    ddl << "create table F_PASSAG (PNUM integer, PERSNUM integer, UAARNE char(8))"
+        << "insert into F_PASSAG values (1, 1, '0750001A')" << "insert into F_PASSAG values (2, 1, '0750001A')"
+        << "insert into F_PASSAG values (3, 2, '0750001A')" << "insert into F_PASSAG values (4, 1, '0999999Z')";
+    TestDb t(ddl);
+    FbTransaction tr(&t.db);
+    FbQuery pupils(&t.db, &tr), visits(&t.db, &tr);
+    pupils.setSql(kSelect);
+    pupils.setParam("NoEtab", "0750001A");
+    visits.setSql("select PNUM from F_PASSAG where PERSNUM=:ELEID and UAARNE=:UAARNE order by PNUM");
+    visits.setMasterSource(&pupils);
+    pupils.open();
+    visits.open(); // parameters from the master's current row
+    QCOMPARE(visits.recordCount(), 2);
+    pupils.next();
+    QCOMPARE(visits.recordCount(), 1);
+    QCOMPARE(visits.value("PNUM").toInt(), 3);
+    QVERIFY(pupils.locate("ELEID", 3));
+    QVERIFY(visits.isEmpty());
+    pupils.first();
+    QCOMPARE(visits.recordCount(), 2);
+    visits.setMasterSource(nullptr);
+    pupils.next();
+    QCOMPARE(visits.recordCount(), 2); // no longer linked
     tr.commit();
 }
 
