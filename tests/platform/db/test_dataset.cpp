@@ -215,7 +215,9 @@ void TestDataSet::cachedInsertEditDelete()
     ds.setValue("ELENOM", QString("N").repeated(30));
     ds.setValue("ELEPRE", "Anaïs");
     ds.setValue("ELEDATNAIS", QDate(2014, 2, 28));
-    QCOMPARE(changed, (QStringList{"ELENOM", "ELEPRE", "ELEDATNAIS"}));
+    ds.setValue("DIVCOD", ""); // an emptied edit stores NULL, as the modules' "is null" tests expect
+    QVERIFY(ds.value("DIVCOD").isNull());
+    QCOMPARE(changed, (QStringList{"ELENOM", "ELEPRE", "ELEDATNAIS", "DIVCOD"}));
     QCOMPARE(ds.value("ELENOM").toString().size(), 25);
     ds.post();
     QCOMPARE(ds.updateStatus(), FbUpdateStatus::Inserted);
@@ -244,6 +246,7 @@ void TestDataSet::cachedInsertEditDelete()
     QCOMPARE(t.column("select ELEID from F_ELE order by ELEID"), (QVariantList{1, 4, 10, 20}));
     QCOMPARE(t.column("select ELENOM from F_ELE where ELEID=20"),
              QVariantList{QString("DURAND-MOREL").leftJustified(25)});
+    QCOMPARE(t.column("select count(*) from F_ELE where ELEID=10 and DIVCOD is null"), QVariantList{1});
     QCOMPARE(t.column("select ELEDATNAIS from F_ELE where ELEID=10"),
              QVariantList{QDateTime(QDate(2014, 2, 28), QTime(0, 0))});
     // After the apply, old values are the applied ones.
