@@ -636,7 +636,10 @@ static bool HoldsFile(const QString &nativeFolder) {
 
 bool RemoveEmptyFolders(const QString &folder) {
   QString native = NativePath(ExcludeBackslash(folder));
-  while (!native.isEmpty() && native != "/") {
+  const QString machineRoot = QDir::cleanPath(tlm::machine::Machine::root());
+  // Never climbs to a drive's root or out of the machine.
+  while (!native.isEmpty() && native != "/" && QDir::cleanPath(native) != machineRoot &&
+         !WindowsPath(native).endsWith(":\\")) {
     const QFileInfo fi(native);
     if (!fi.isDir() || fi.isSymLink() || HoldsFile(native))
       return true;
