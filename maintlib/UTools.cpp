@@ -706,12 +706,9 @@ bool BrowseFolder(const QString &title, QString &folder) {
 
 #include "platform/machine/Drives.h"
 #include "platform/machine/Paths.h"
-#if __has_include("platform/machine/Process.h")
 #include "platform/machine/Process.h"
 #include "platform/machine/SystemFolders.h"
 #include "platform/machine/VersionInfo.h"
-#define TLM_MACHINE_PROCESSES 1
-#endif
 
 namespace maint {
 
@@ -722,21 +719,11 @@ static QString MachineNativePath(const QString &path) { return tlm::machine::Pat
 QString WindowsPath(const QString &nativePath) { return tlm::machine::Paths::toWindows(nativePath); }
 
 QString TempFolder() {
-#ifdef TLM_MACHINE_PROCESSES
   return tlm::machine::SystemFolders::path(tlm::machine::SystemFolder::Temp);
-#else
-  const QString folder = QStringLiteral("C:\\Windows\\Temp");
-  ForceDirectories(folder);
-  return folder;
-#endif
 }
 
 QString SystemFolder() {
-#ifdef TLM_MACHINE_PROCESSES
   return IncludeBackslash(tlm::machine::SystemFolders::path(tlm::machine::SystemFolder::System));
-#else
-  return QStringLiteral("C:\\Windows\\System32\\");
-#endif
 }
 
 int DriveType(const QString &drive) {
@@ -793,41 +780,23 @@ QString ServerVolumePath(const QString &path) {
 }
 
 QString FileVersionValue(const QString &name, const QString &file, const QString &def) {
-#ifdef TLM_MACHINE_PROCESSES
   const QString path = file.isEmpty() ? QCoreApplication::applicationFilePath() : file;
   const auto info = tlm::machine::VersionInfo::read(path);
   return info ? info->value(name, def) : def;
-#else
-  Q_UNUSED(name);
-  Q_UNUSED(file);
-  return def;
-#endif
 }
 
 bool RunProgram(const QString &commandLine, bool wait, bool processMessages, TWindowState state) {
   Q_UNUSED(state);  // windows of our programs open in their own state
-#ifdef TLM_MACHINE_PROCESSES
   tlm::machine::RunOptions options;
   options.processEvents = processMessages;
   const QString line = TrimText(commandLine);
   const auto r = wait ? tlm::machine::Process::run(line, options) : tlm::machine::Process::startDetached(line, options);
   return r.started;
-#else
-  Q_UNUSED(commandLine);
-  Q_UNUSED(wait);
-  Q_UNUSED(processMessages);
-  return false;
-#endif
 }
 
 int RunAndWait(const QString &commandLine) {
-#ifdef TLM_MACHINE_PROCESSES
   const auto r = tlm::machine::Process::run(TrimText(commandLine));
   return r.started ? r.exitCode : -1;
-#else
-  Q_UNUSED(commandLine);
-  return -1;
-#endif
 }
 
 }  // namespace maint

@@ -3,6 +3,7 @@
 #include "MachineFixture.h"
 
 #include "platform/machine/Registry.h"
+#include "platform/machine/VersionInfo.h"
 
 #include <sys/stat.h>
 
@@ -29,6 +30,8 @@ private slots:
   void tempFoldersArePrivateAndNew();
   void deleteTreeNeverFollowsLinks();
   void removeEmptyFolders();
+  void versionsOfFiles();
+  void programs();
 };
 
 void TestMachineTools::registryMacros_data() {
@@ -197,6 +200,30 @@ void TestMachineTools::removeEmptyFolders() {
   // B holds no file at any depth: D, C and B go; A holds a file and stays.
   QVERIFY(!DirectoryExists("C:\\A\\B"));
   QVERIFY(FileExists("C:\\A\\keep.txt"));
+}
+
+void TestMachineTools::versionsOfFiles() {
+  MachineFixture::write("C:\\Prog\\ORV_Svg.exe");
+  MachineFixture::write("C:\\Prog\\Other.exe");
+  QVERIFY(tlm::machine::VersionInfo::writeSidecar(NativePath("C:\\Prog\\ORV_Svg.exe"),
+                                                  {{"FileVersion", "7.0.12.345"}, {"CompanyName", "Orvandie"}}));
+  QVERIFY(tlm::machine::VersionInfo::writeSidecar(NativePath("C:\\Prog\\Other.exe"), {{"FileVersion", "V 2.1.0.7"}}));
+  QCOMPARE(FileVersionValue("CompanyName", "C:\\Prog\\ORV_Svg.exe"), QString("Orvandie"));
+  QCOMPARE(FileVersionValue("Comments", "C:\\Prog\\ORV_Svg.exe", "none"), QString("none"));
+  QCOMPARE(FileVersionText("C:\\Prog\\ORV_Svg.exe"), QString("7.0.12 (build 345)"));
+  QCOMPARE(FileVersionText("C:\\Prog\\ORV_Svg.exe", false), QString("7.0.12"));
+  QCOMPARE(FileVersionText("C:\\Prog\\Other.exe", false, "V"), QString("2.1.0"));
+  QCOMPARE(FileVersionText("C:\\Prog\\Absent.exe", false), QString("?.?.?"));
+  QCOMPARE(FileVersionText("C:\\Prog\\Absent.exe"), QString("?.?.? (build ?)"));
+}
+
+void TestMachineTools::programs() {
+  QCOMPARE(RunAndWait("  false  "), 1);
+  QCOMPARE(RunAndWait("no_such_program_of_the_suite"), -1);
+  QVERIFY(RunProgram("true", true));
+  QVERIFY(!RunProgram("no_such_program_of_the_suite"));
+  QVERIFY(!ComputerName().isEmpty());
+  QVERIFY(ComputerName().size() <= 15);
 }
 
 QTEST_MAIN(TestMachineTools)

@@ -38,6 +38,7 @@ private slots:
   void serverFileNames_data();
   void serverFileNames();
   void adminPasswordAndIbPath();
+  void paramPointerAndLocalLoad();
 };
 
 void TestParamInstall::saveWritesTheExactLayoutAndLoadReadsItBack() {
@@ -248,6 +249,26 @@ void TestParamInstall::adminPasswordAndIbPath() {
   } catch (const EOrvand &e) {
     QCOMPARE(e.Message(), QString("L'unité réseau n'est rattachée à aucun fichier de paramètres"));
   }
+}
+
+void TestParamInstall::paramPointerAndLocalLoad() {
+  const QString file = TParamInstall::ParamFileOf("F:");
+  QVERIFY(ForceDirectories("C:\\Pack"));
+  QVERIFY(WriteParamPointer("C:\\Pack\\Param.txt", file));
+  QCOMPARE(MachineFixture::read("C:\\Pack\\Param.txt"), (file + "\r\n").toLatin1());
+  QCOMPARE(ParamDriveFromPointer("C:\\Pack\\Param.txt"), QString());  // names no existing file
+  MachineFixture::write(file, "[General]\r\n");
+  QCOMPARE(ParamDriveFromPointer("C:\\Pack\\Param.txt"), QString("F:"));
+  QCOMPARE(ParamDriveFromPointer("C:\\Pack\\Absent.txt"), QString());
+
+  TListParamInstall sets;
+  QVERIFY(!LoadLocalParams(sets));
+  QCOMPARE(sets.Count(), 0);
+  QCOMPARE(MachineFixture::messages(), QStringList({"Aucun fichier de paramètres existant pour ce type d'installation"}));
+  setOrvInst("Local", "F:");
+  QVERIFY(LoadLocalParams(sets));
+  QCOMPARE(sets.Count(), 1);
+  QCOMPARE(sets.Items(0)->FileName, file);
 }
 
 QTEST_MAIN(TestParamInstall)
