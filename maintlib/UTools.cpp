@@ -137,6 +137,8 @@ void TFileList::ScanFolder(const QString &folder) {
   if (native.isEmpty())
     return;  // unknown or not-ready drive: nothing to list
   QDir dir(native);
+  // As a Windows file search: plain, read-only and archive files always;
+  // hidden and system ones only when the mask asks for them.
   QDir::Filters filters = QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks;
   if (m_attrMask & (faHidden | faSysFile))
     filters |= QDir::Hidden | QDir::System;
@@ -146,8 +148,6 @@ void TFileList::ScanFolder(const QString &folder) {
   QDateTime latest;
   for (const QFileInfo &fi : files) {
     if (!MatchesMask(fi.fileName(), m_fileMask))
-      continue;
-    if ((m_attrMask & faReadOnly) == 0 && !fi.isWritable())
       continue;
     auto *e = new TFileEntry;
     e->Folder = folder;
