@@ -117,10 +117,14 @@ bool sameShare(const QString& a, const QString& b)
         && sa.compare(sb, Qt::CaseInsensitive) == 0 && sha.compare(shb, Qt::CaseInsensitive) == 0;
 }
 
-Model parse(const QByteArray& raw)
+Model parse(const QByteArray& raw, bool* readable = nullptr)
 {
     Model model;
-    const QJsonObject root = QJsonDocument::fromJson(raw).object();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(raw, &error);
+    if (readable)
+        *readable = raw.trimmed().isEmpty() || (error.error == QJsonParseError::NoError && document.isObject());
+    const QJsonObject root = document.object();
     for (const QJsonValue& v : root.value(QStringLiteral("drives")).toArray()) {
         const QJsonObject o = v.toObject();
         const QString letter = o.value(QStringLiteral("letter")).toString().trimmed().toUpper();
@@ -196,7 +200,16 @@ int change(const std::function<int(Model&)>& fn)
         Machine::drivesFile(),
         [&](const QByteArray& current) {
             detail::UpdateResult result;
-            Model model = parse(current);
+            bool readable = true;
+            Model model = parse(current, &readable);
+            if (!readable) {
+                // Never replace a map a technician mistyped: it stays for him to mend.
+                t_lastError = QStringLiteral("Fichier des lecteurs illisible : %1").arg(Machine::drivesFile());
+                code = NetError::CannotWrite;
+                result.failed = true;
+                result.error = t_lastError;
+                return result;
+            }
             code = fn(model);
             if (code != NetError::Ok) {
                 result.failed = true;
