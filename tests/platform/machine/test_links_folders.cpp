@@ -37,6 +37,24 @@ private slots:
         QVERIFY(SystemFolders::path(SystemFolder::AppData, false).startsWith(QStringLiteral("C:\\Users\\")));
     }
 
+    void environmentStrings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("machine variable, any case") << "%systemroot%\\System32" << "C:\\Windows\\System32";
+        QTest::newRow("two variables") << "%TEMP%;%ProgramFiles%" << "C:\\Windows\\Temp;C:\\Program Files";
+        QTest::newRow("unknown stays") << "%NO_SUCH_TLM_VAR%\\x" << "%NO_SUCH_TLM_VAR%\\x";
+        QTest::newRow("unknown then known") << "100%%windir%" << "100%C:\\Windows";
+        QTest::newRow("lone percent") << "50% de %" << "50% de %";
+    }
+
+    void environmentStrings()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(SystemFolders::expandEnvironmentStrings(text), expected);
+    }
+
     void linkRoundTripAndDesktopEntry()
     {
         QVERIFY(QDir().mkpath(root() + QStringLiteral("/C/WinAppli/Telmora")));
