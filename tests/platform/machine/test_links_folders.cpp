@@ -104,12 +104,23 @@ private slots:
         QVERIFY(!ShellLink::load(QStringLiteral("C:\\Absent.lnk")));
     }
 
-    void keyboardRepeatRanges()
+    void keyboardRepeatSettings()
     {
+        // Without an X11 desktop the settings live in memory; out-of-range ones are refused.
+        QVERIFY(!Keyboard::appliesToDesktop());
         QVERIFY(Keyboard::setRepeatSpeed(10));
         QVERIFY(!Keyboard::setRepeatSpeed(32));
         QVERIFY(!Keyboard::setRepeatDelay(-1));
         QCOMPARE(Keyboard::repeatSpeed(), 10);
+        // The X server speaks milliseconds: every Windows setting survives the round trip.
+        QCOMPARE(Keyboard::intervalForSpeed(0), 400);
+        QCOMPARE(Keyboard::intervalForSpeed(31), 33);
+        for (int speed = 0; speed <= 31; ++speed)
+            QCOMPARE(Keyboard::speedForInterval(Keyboard::intervalForSpeed(speed)), speed);
+        for (int delay = 0; delay <= 3; ++delay)
+            QCOMPARE(Keyboard::delayForMs(Keyboard::delayMs(delay)), delay);
+        QCOMPARE(Keyboard::delayMs(0), 250);
+        QCOMPARE(Keyboard::delayMs(3), 1000);
     }
 
 private:
