@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -186,9 +187,25 @@ QByteArray serialize(const Model& model)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
+// The parsed map, reused while the file's bytes and the root stay the same.
+QMutex g_cacheMutex;
+QString g_cachedPath;
+QByteArray g_cachedRaw;
+Model g_cachedModel;
+bool g_cached = false;
+
 Model load()
 {
-    return parse(detail::readSharedFile(Machine::drivesFile()));
+    const QString path = Machine::drivesFile();
+    const QByteArray raw = detail::readSharedFile(path);
+    QMutexLocker lock(&g_cacheMutex);
+    if (!g_cached || g_cachedPath != path || g_cachedRaw != raw) {
+        g_cachedModel = parse(raw);
+        g_cachedPath = path;
+        g_cachedRaw = raw;
+        g_cached = true;
+    }
+    return g_cachedModel;
 }
 
 // Applies change under the file's lock; change answers a NetError-like number (0: ok).
