@@ -1,6 +1,9 @@
 #include "support/TestDatabase.h"
 
 #include "core/PasswordCodec.h"
+#ifdef TELMORA_HAVE_TLM_DB
+#include "platform/db/FbRuntime.h"
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -28,14 +31,46 @@ QString TestDatabase::backupPath()
     return QStringLiteral(TELMORA_IMAGE_DIR "/telmora.gbk");
 }
 
+namespace {
+std::unique_ptr<QTemporaryDir> &processRootDir()
+{
+    static std::unique_ptr<QTemporaryDir> root;
+    return root;
+}
+} // namespace
+
 void TestDatabase::configureFirebird()
 {
-    // One private root per test process, inside a temporary folder of its own.
-    static std::unique_ptr<QTemporaryDir> root;
-    if (!root) {
-        root = std::make_unique<QTemporaryDir>();
-        tlm::dbtool::configureFirebirdRoot(root->filePath(QStringLiteral("firebird")));
+    // One private root per test process, inside a temporary folder of its own,
+    // shared with the code under test through the Firebird layer's runtime.
+    auto &root = processRootDir();
+    if (root)
+        return;
+    root = std::make_unique<QTemporaryDir>();
+    const QString dir = root->filePath(QStringLiteral("firebird"));
+#ifdef TELMORA_HAVE_TLM_DB
+    if (tlm::db::FbRuntime::isConfigured()) {
+        // the test set the runtime up itself: use its root
+        qputenv("TELMORA_FBDIRECT_ROOT_SET", "1");
+        return;
     }
+    tlm::db::FbRuntime::configure(dir);
+    // the client library is now in use with this root: a later attempt to
+    // switch roots in this process fails loudly instead of mixing two
+    tlm::db::FbRuntime::markLibraryUsed();
+    qputenv("TELMORA_FBDIRECT_ROOT_SET", "1");
+#else
+    tlm::dbtool::configureFirebirdRoot(dir);
+#endif
+}
+
+QString TestDatabase::firebirdRoot()
+{
+#ifdef TELMORA_HAVE_TLM_DB
+    if (tlm::db::FbRuntime::isConfigured())
+        return tlm::db::FbRuntime::rootDir();
+#endif
+    return qEnvironmentVariable("FIREBIRD");
 }
 
 TestDatabase::TestDatabase(bool attach)

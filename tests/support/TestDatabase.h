@@ -35,8 +35,12 @@ public:
     // The built empty database image and its gbak backup.
     static QString imagePath();
     static QString backupPath();
-    // Points this process at a private Firebird root (once per process).
+    // Points this process at a private Firebird root (once per process),
+    // through tlm::db::FbRuntime when the Firebird layer is built; a test that
+    // configured FbRuntime itself keeps its root.
     static void configureFirebird();
+    // The Firebird root in use (for gbak/gfix children and the code under test).
+    static QString firebirdRoot();
 
     // ---- shared tables
     int addEtab(const QString &rne, const QString &name, const QString &sigle = QString());
