@@ -18,6 +18,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/report/RotatedLabel.h"
+#include "platform/ui/MessageService.h"
 
 using namespace tlm::report;
 
@@ -81,16 +82,22 @@ void compareTraces(const RenderTrace &a, const RenderTrace &b, int page) {
 
 class TestOutput : public QObject {
   Q_OBJECT
-  QStringList errors_;
+  // Error boxes shown through the message service.
+  static QStringList errors() {
+    QStringList out;
+    for (const auto &r : tlm::ui::MessageService::transcript())
+      if (r.type == tlm::ui::MsgType::Error)
+        out << r.text;
+    return out;
+  }
 
 private slots:
   void initTestCase() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
   void init() {
-    errors_.clear();
-    setErrorSink([this](const QString &t) { errors_ << t; });
+    tlm::ui::MessageService::setRecording(true);
+    tlm::ui::MessageService::clearTranscript();
     ReportPrinter::setDialogHook({});
   }
-  void cleanup() { setErrorSink({}); }
 
   void previewPrinterAndPdfPlaceItemsAlike() {
     QTemporaryDir dir;
@@ -181,7 +188,7 @@ private slots:
     const QString text = pdfText(out + QStringLiteral("/job-0003.pdf"));
     QVERIFY(text.contains(QStringLiteral("REGISTRE DES ACCIDENTS")));
     QVERIFY(text.contains(QStringLiteral("ÉLÈVE 9")));
-    QVERIFY(errors_.isEmpty());
+    QVERIFY(errors().isEmpty());
   }
 
   void missingPrinterShowsPrintErrorAndGoesOn_data() {
@@ -196,13 +203,13 @@ private slots:
       QSKIP("this machine has a default printer");
     ReportPrinter printer(name);
     QCOMPARE(printer.print(sampleDocument(5)), PrintResult::Failed);
-    QCOMPARE(errors_, QStringList{QStringLiteral(
+    QCOMPARE(errors(), QStringList{QStringLiteral(
                           "Une erreur est survenue pendant l'impression : vérifier que l'imprimante a été correctement installée")});
     // The program goes on: the same printer object prints once set right.
     QTemporaryDir dir;
     printer.setPrinterName(ReportPrinter::folderPrefix() + dir.path());
     QCOMPARE(printer.print(sampleDocument(5)), PrintResult::Printed);
-    QCOMPARE(errors_.size(), 1);
+    QCOMPARE(errors().size(), 1);
   }
 
   void printDialogCanCancel() {
