@@ -276,6 +276,34 @@ private slots:
     QCOMPARE(legend[0]->text, QStringLiteral("Famille avisée  75,0 %"));
     QCOMPARE(legend[2]->text, QStringLiteral("Appel 15 ou 18  0,0 %"));
     QCOMPARE(m.find(QStringLiteral("chart.series"))[0]->text, QStringLiteral("Liaison(s) après passage"));
+
+    // The same chart fed by the child rows of each row, one page per row.
+    Element fed = chart;
+    fed.chart.labels.clear();
+    fed.chart.values.clear();
+    fed.chart.childSet = QStringLiteral("BARRES");
+    fed.chart.labelField = QStringLiteral("LIB");
+    fed.chart.valueField = QStringLiteral("SOMME");
+    ReportDefinition pages;
+    pages.page.orientation = Orientation::Landscape;
+    Group perChart;
+    perChart.keyField = QStringLiteral("PAGE");
+    perChart.newPage = true;
+    pages.groups.push_back(perChart);
+    pages.detail.heightMm = 150;
+    pages.detail.add(fed);
+    Rows rows(2);
+    for (int p = 0; p < 2; ++p) {
+      rows[size_t(p)].set(QStringLiteral("PAGE"), p);
+      auto &bars = rows[size_t(p)].addChildSet(QStringLiteral("BARRES"));
+      for (int k = 0; k <= p; ++k)
+        bars.push_back(Record{{QStringLiteral("LIB"), QStringLiteral("Siège %1").arg(k)}, {QStringLiteral("SOMME"), 2 * k + 1}});
+    }
+    const PageModel two = layoutReport(pages, rows);
+    QCOMPARE(two.pageCount(), 2);
+    QCOMPARE(int(two.pages[0].find(QStringLiteral("chart.bar")).size()), 1);
+    QCOMPARE(int(two.pages[1].find(QStringLiteral("chart.bar")).size()), 2);
+    QCOMPARE(two.pages[1].find(QStringLiteral("chart.value"))[1]->text, QStringLiteral("3"));
   }
 };
 
