@@ -232,6 +232,17 @@ private slots:
     // Without the dialog asked for, none is shown.
     QCOMPARE(printer.print(sampleDocument(5)), PrintResult::Printed);
     QCOMPARE(captions.size(), 2);
+    // The pages chosen in the dialog are the pages printed.
+    ReportPrinter::setDialogHook([](QPrinter &p, const QString &, QWidget *) {
+      p.setFromTo(2, 2);
+      return true;
+    });
+    const PageModel three = sampleDocument(60);
+    QCOMPARE(three.pageCount(), 3);
+    QCOMPARE(printer.print(three, o), PrintResult::Printed);
+    const QString text = pdfText(printer.lastJobFile());
+    QVERIFY(text.contains(QStringLiteral("Page 2/3")));
+    QVERIFY(!text.contains(QStringLiteral("Page 1/3")) && !text.contains(QStringLiteral("Page 3/3")));
   }
 
   void printerChoice() {
