@@ -222,7 +222,7 @@ FbTransaction *FbStatement::transaction() const
 
 void FbStatement::setSql(const QString &sql)
 {
-    if (sql == m_sql && (m_stmt || m_parsed.sql.isEmpty() == sql.isEmpty()))
+    if (sql == m_sql)
         return;
     releaseHandles();
     m_sql = sql;
@@ -339,6 +339,12 @@ void FbStatement::describe()
             m_fields << f;
         }
         m_outBuf = QByteArray(int(m_outMeta->getMessageLength(s)), '\0');
+        m_outOffsets.resize(int(count));
+        m_outNullOffsets.resize(int(count));
+        for (unsigned k = 0; k < count; ++k) {
+            m_outOffsets[int(k)] = m_outMeta->getOffset(s, k);
+            m_outNullOffsets[int(k)] = m_outMeta->getNullOffset(s, k);
+        }
     });
     m_row = QVector<QVariant>(m_fields.size());
 }
@@ -620,6 +626,7 @@ void FbStatement::execute()
     m_affected = 0;
     for (QVariant &v : m_row)
         v = QVariant();
+    m_runTr = tr;
     const bool cursor = (m_type == isc_info_sql_stmt_select || m_type == isc_info_sql_stmt_select_for_upd)
                         && !m_fields.isEmpty();
     if (cursor) {
@@ -627,7 +634,6 @@ void FbStatement::execute()
             return m_stmt->openCursor(s, tr->handle(), inMeta, inBuf.isEmpty() ? nullptr : inBuf.data(),
                                       m_outMeta, 0);
         });
-        m_runTr = tr;
         m_eof = false;
     } else {
         const bool hasOut = !m_fields.isEmpty();
@@ -636,10 +642,8 @@ void FbStatement::execute()
                             hasOut ? m_outMeta : nullptr, hasOut ? m_outBuf.data() : nullptr);
             m_affected = qint64(m_stmt->getAffectedRecords(s));
         });
-        if (hasOut) {
-            m_runTr = tr;
+        if (hasOut)
             decodeRow();
-        }
         m_eof = true;
     }
 }
@@ -677,9 +681,10 @@ void FbStatement::close()
 
 void FbStatement::transactionEnded(FbTransaction *tr)
 {
-    if (!m_rs || m_runTr != tr)
+    if (m_runTr != tr)
         return;
     close();
+    m_runTr = nullptr;
     if (m_endNotify)
         m_endNotify();
 }
@@ -692,12 +697,12 @@ void FbStatement::decodeRow()
         for (int k = 0; k < m_fields.size(); ++k) {
             const FbField &f = m_fields.at(k);
             short nullFlag = 0;
-            std::memcpy(&nullFlag, base + m_outMeta->getNullOffset(st.get(), unsigned(k)), sizeof nullFlag);
+            std::memcpy(&nullFlag, base + m_outNullOffsets.at(k), sizeof nullFlag);
             if (nullFlag) {
                 m_row[k] = QVariant();
                 continue;
             }
-            const unsigned char *p = base + m_outMeta->getOffset(st.get(), unsigned(k));
+            const unsigned char *p = base + m_outOffsets.at(k);
             auto scaled = [&](qint64 n) -> QVariant {
                 if (f.scale < 0)
                     return double(n) / double(pow10(-f.scale));
