@@ -1,6 +1,8 @@
 #include "tools/launcher/UFMain.h"
 
 #include "platform/machine/Drives.h"
+#include "platform/machine/Process.h"
+#include "platform/machine/ShellLink.h"
 #include "platform/machine/Registry.h"
 #include "platform/ui/MessageService.h"
 #include "tools/launcher/TVerInfo.h"
@@ -598,7 +600,9 @@ QString TInterpreter::MCopyFile(const QString &fromPath, const QString &toPath, 
   if (!FlagCopy)
     return kTrue;
   const QString from = FilePath(fromPath), to = FilePath(toPath);
-  const int attempts = tries < 1 ? 1 : tries;
+  int attempts = tries < 1 ? 1 : tries;
+  if (m_options.MaxCopyTries > 0 && attempts > m_options.MaxCopyTries)
+    attempts = m_options.MaxCopyTries;
   constexpr qint64 kMaxBlock = 61440;
   for (int attempt = 1; attempt <= attempts; ++attempt) {
     bool ok = false;
@@ -811,7 +815,16 @@ bool TInterpreter::WriteTraceFile() const {
 QString TInterpreter::MExecute(const QString &commandLine, const QString &wait) {
   if (!FlagExec || !m_options.AllowExec)
     return QStringLiteral("0");
-  return kError;
+  if (wait.toUpper() == kTrue) {
+    // Waits for the end; the window stays painted meanwhile.
+    const machine::RunResult result = machine::Process::run(commandLine);
+    return result.started ? QString::number(result.exitCode) : kError;
+  }
+  const machine::RunResult result = machine::Process::startDetached(commandLine);
+  if (!result.started)
+    return kError;
+  // The system's start call answers a number of 32 or more on success.
+  return QString::number(qMax<qint64>(result.pid, 32));
 }
 
 QString TInterpreter::MRegistry(int methodNo, const QList<TValue> &args) {
@@ -852,10 +865,35 @@ QString TInterpreter::MRegistry(int methodNo, const QList<TValue> &args) {
 }
 
 QString TInterpreter::MCreateLink(const QList<TValue> &args) {
-  const int32_t show = args.at(7).i;
-  if (show < 1 || show > 3)
+  machine::ShellLink link;
+  switch (args.at(7).i) {
+  case 1:
+    link.showState = machine::LinkShowState::Normal;
+    break;
+  case 2:
+    link.showState = machine::LinkShowState::Maximized;
+    break;
+  case 3:
+    link.showState = machine::LinkShowState::MinimizedNoActivate;
+    break;
+  default:
     Fail("Code d'état de fenêtre incorrect (%1)");
-  return kFalse;
+  }
+  try {
+    const QString linkFile = FilePath(args.at(0).s);
+    if (linkFile.isEmpty())
+      return kFalse;
+    link.description = args.at(1).s;
+    link.target = args.at(2).s;
+    link.workingFolder = args.at(3).s;
+    link.arguments = args.at(4).s;
+    link.iconFile = args.at(5).s;
+    link.iconIndex = args.at(6).i;
+    link.hotKey = quint16(args.at(8).i);  // the shell's hot-key word
+    return boolText(link.save(linkFile));
+  } catch (const std::exception &) {
+    return kFalse;
+  }
 }
 
 QString TInterpreter::MGetDriveType(const QString &text, QString &root) {

@@ -48,6 +48,7 @@ struct TInterpreterOptions {
   bool ConfineToRoot = false;  // true: files and links only inside the machine's root folder
   qint64 MaxSteps = 0;         // lines run before the run is stopped; 0 for no limit
   int RetryPauseMs = 500;      // pause between two attempts of CopyFile
+  int MaxCopyTries = 0;        // most attempts of one CopyFile; 0 for as many as asked
   qsizetype MaxTextLength = 16 * 1024 * 1024;  // longest text a script may build
 };
 
