@@ -9,19 +9,18 @@
 #include "tools/launcher/UZVLAConsts.h"
 #include "tools/launcher/UZVLAGeneral.h"
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QThread>
 
@@ -66,7 +65,18 @@ TInterpreter::TInterpreter(QStringList params, TInterpreterHost *host, TInterpre
 
 TInterpreter::~TInterpreter() = default;
 
-void TInterpreter::Trace(const QString &text, bool error) { m_trace.append({text, error}); }
+// Trace lines are also offered to a developer's viewer through this logging
+// category: error lines as warnings, the others as debug messages (shown with
+// QT_LOGGING_RULES="telmora.launcher.trace.debug=true").
+Q_LOGGING_CATEGORY(lcLauncherTrace, "telmora.launcher.trace", QtWarningMsg)
+
+void TInterpreter::Trace(const QString &text, bool error) {
+  m_trace.append({text, error});
+  if (error)
+    qCWarning(lcLauncherTrace).noquote() << text;
+  else
+    qCDebug(lcLauncherTrace).noquote() << text;
+}
 
 QStringList TInterpreter::TraceTexts() const {
   QStringList r;
@@ -281,12 +291,6 @@ void TInterpreter::Run() {
 
 // ---------------------------------------------------------------------------
 // Interpreter: expressions and conditions
-
-QString TInterpreter::CheckedText(QString text) const {
-  if (text.size() > m_options.MaxTextLength)
-    throw EZVLAError(QStringLiteral("Mémoire insuffisante"));
-  return text;
-}
 
 int32_t TInterpreter::CheckedSum(int64_t value) const {
   // Integers are 32-bit: a result beyond them stops the script rather than wrap.
@@ -1148,6 +1152,5 @@ bool TFMain::eventFilter(QObject *watched, QEvent *event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TFMain::closeEvent(QCloseEvent *event) { QWidget::closeEvent(event); }
 
 } // namespace tlm::launcher

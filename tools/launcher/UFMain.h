@@ -101,7 +101,6 @@ class TInterpreter {
   bool Condition(const QString &line, int &pos);
   TValue CallMethod(int methodNo, const QString &line, int &pos);
   TValue DoMethod(int methodNo, const QList<TValue> &args, QString &tracedArgs);
-  QString CheckedText(QString text) const;
   int32_t CheckedSum(int64_t value) const;
   QString FilePath(const QString &path) const;  // native path of a script path
   QString ProfilePath(const QString &file) const; // same, a bare name in the Windows folder
@@ -164,7 +163,6 @@ class TFMain : public QWidget, public TInterpreterHost {
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
-  void closeEvent(QCloseEvent *event) override;
 
  private:
   std::unique_ptr<TInterpreter> m_interpreter;
