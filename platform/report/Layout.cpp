@@ -7,9 +7,7 @@
 
 #include "platform/report/Measure.h"
 
-#ifdef TLM_REPORT_HAVE_UI
 #include "platform/ui/Clock.h"
-#endif
 
 namespace tlm::report {
 
@@ -343,11 +341,7 @@ public:
     model_.name = def.name;
     model_.setup = def.page;
     model_.dpi = kDeviceDpi;
-#ifdef TLM_REPORT_HAVE_UI
     model_.printedAt = opt.printedAt.isValid() ? opt.printedAt : tlm::ui::Clock::now();
-#else
-    model_.printedAt = opt.printedAt.isValid() ? opt.printedAt : QDateTime::currentDateTime();
-#endif
     const QSizeF mm = QPageSize(def.page.size).size(QPageSize::Millimeter);
     QSizeF sizeMm = def.page.orientation == Orientation::Landscape ? mm.transposed() : mm;
     model_.pageSize = QSizeF(mmToUnits(sizeMm.width()), mmToUnits(sizeMm.height()));

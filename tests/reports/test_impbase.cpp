@@ -10,7 +10,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/report/Layout.h"
 #include "reports/ImpBase_frm.h"
-#include "reports/PrintDateEdit.h"
+#include "platform/ui/MaskedDateEdit.h"
 #include "reports/ReportConventions.h"
 
 using namespace tlm;
@@ -28,7 +28,7 @@ public:
     addDocument(QStringLiteral("cbxDeclares"), QStringLiteral(" Accident(s) déclaré(s) "));
     setNoDocumentWarning(QStringLiteral("Veuillez cocher au moins un registre à imprimer"));
   }
-  TPrintDateEdit *medDebut;
+  tlm::ui::MaskedDateEdit *medDebut;
   QString failWith;     // buildDocument raises this
   bool stdFailure = false;
   QStringList built;
@@ -225,7 +225,7 @@ private slots:
     QFETCH(QDate, today);
     QFETCH(QString, typed);
     QFETCH(QDate, read);
-    QCOMPARE(readDateField(typed, today), read);
+    QCOMPARE(readDateField(typed, today.year()), read);
   }
 
   void dateFieldTypingAndCaret() {
@@ -233,33 +233,33 @@ private slots:
     TfrmImpEssai w(&printer);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    TPrintDateEdit *med = w.medDebut;
+    tlm::ui::MaskedDateEdit *med = w.medDebut;
     QVERIFY(med->isBlank());
-    QCOMPARE(med->date(), QDate());
-    QCOMPARE(med->dateText(), QStringLiteral("  /  /  "));
+    QCOMPARE(dateFieldValue(med), QDate());
+    QCOMPARE(med->displayText(), QStringLiteral("  /  /  "));
     med->setFocus();
     med->setCursorPosition(0);
     QTest::keyClicks(med, QStringLiteral("010150"));
-    QCOMPARE(med->dateText(), QStringLiteral("01/01/50"));
+    QCOMPARE(med->displayText(), QStringLiteral("01/01/50"));
     // Read with the suite's clock: in 2025 the window is 1955..2054.
     tlm::ui::Clock::setFixed(QDateTime(QDate(2025, 5, 1), QTime(10, 0)));
-    QCOMPARE(med->date(), QDate(2050, 1, 1));
+    QCOMPARE(dateFieldValue(med), QDate(2050, 1, 1));
     med->setText(QStringLiteral("01/01/55"));
-    QCOMPARE(med->date(), QDate(1955, 1, 1));
+    QCOMPARE(dateFieldValue(med), QDate(1955, 1, 1));
     tlm::ui::Clock::setFixed(QDateTime(QDate(2026, 1, 2), QTime(10, 0)));
-    QCOMPARE(med->date(), QDate(2055, 1, 1));
+    QCOMPARE(dateFieldValue(med), QDate(2055, 1, 1));
     // A click anywhere puts the caret at the start.
     QTest::mouseClick(med, Qt::LeftButton, {}, QPoint(med->width() - 5, med->height() / 2));
     QCOMPARE(med->cursorPosition(), 0);
     med->setText(QStringLiteral("31/02/25"));
     try {
-      med->date();
+      dateFieldValue(med);
       QFAIL("not a date");
     } catch (const ETelmora &e) {
       QCOMPARE(e.message(), QStringLiteral("'31/02/25' n'est pas une date correcte"));
     }
     med->setDate(QDate(2024, 9, 2));
-    QCOMPARE(med->dateText(), QStringLiteral("02/09/24"));
+    QCOMPARE(med->displayText(), QStringLiteral("02/09/24"));
   }
 };
 
