@@ -16,6 +16,8 @@ Firebird::IProvider *provider();
 // Converts a Firebird exception into FbError (SQLCODE, SQLSTATE, GDS codes,
 // server text); `decode` turns message bytes into text.
 [[noreturn]] void rethrow(const Firebird::FbException &e);
+// The text of a status vector (errors or warnings).
+QString statusText(const ISC_STATUS *vector);
 
 // A throwing status wrapper that disposes its status.
 class Status

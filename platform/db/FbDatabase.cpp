@@ -39,6 +39,16 @@ IProvider *provider()
     return p;
 }
 
+QString statusText(const ISC_STATUS *vector)
+{
+    IStatus *status = master()->getStatus();
+    status->setErrors(vector);
+    char buf[4096] = {};
+    util()->formatStatus(buf, sizeof(buf) - 1, status);
+    status->dispose();
+    return win1252::decode(QByteArrayView(buf, qstrlen(buf)));
+}
+
 void rethrow(const FbException &e)
 {
     IStatus *status = e.getStatus();
@@ -150,6 +160,8 @@ void FbDatabase::open()
         insertString(dpb.get(), isc_dpb_sql_role_name, m_role.toUtf8());
     if (!m_lcCtype.isEmpty())
         insertString(dpb.get(), isc_dpb_lc_ctype, m_lcCtype.toLatin1());
+    if (m_forcedWrites == 0 || m_forcedWrites == 1)
+        insertInt(dpb.get(), isc_dpb_force_write, m_forcedWrites);
     const QByteArray path = m_name.toUtf8();
     m_att = call([&](ThrowStatusWrapper *s) {
         return detail::provider()->attachDatabase(s, path.constData(),

@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 namespace Firebird {
 class IAttachment;
@@ -57,6 +58,9 @@ public:
     // SQL dialect of the statements (1 by default, as the suite's databases).
     void setSqlDialect(int dialect);
     int sqlDialect() const { return m_dialect; }
+    // Forced writes of the database file, switched at open() (owner only; the
+    // setting is kept in the file): 0 off, 1 on, -1 (default) left as it is.
+    void setForcedWrites(int forcedWrites) { m_forcedWrites = forcedWrites; }
 
     void open();
     // Rolls back every active transaction of the attachment, releases its
@@ -72,6 +76,20 @@ public:
     // Runs one statement without parameters (DDL, SET GENERATOR, ...) in the
     // given transaction (default transaction when null).
     void executeImmediate(const QString &sql, FbTransaction *tr = nullptr);
+    // One-shot statements for tooling and tests, in the given transaction
+    // (default transaction when null). Values bind the parameters in order of
+    // first occurrence (":NAME" or "?"). selectRows() returns every row with
+    // CHAR values trimmed; selectValue() the first column of the first row
+    // (null when none); execute() the number of rows it changed.
+    qint64 execute(const QString &sql, const QVariantList &values = {}, FbTransaction *tr = nullptr);
+    QList<QVariantList> selectRows(const QString &sql, const QVariantList &values = {},
+                                   FbTransaction *tr = nullptr);
+    QVariant selectValue(const QString &sql, const QVariantList &values = {},
+                         FbTransaction *tr = nullptr);
+    // Prepares without running: "" when the engine accepts the statement,
+    // else its message. `warning` receives the engine's warning, if any.
+    QString prepareError(const QString &sql, QString *warning = nullptr, FbTransaction *tr = nullptr);
+
     // True when a table or view of that name exists (name compared as stored,
     // upper case).
     bool relationExists(const QString &name, FbTransaction *tr = nullptr);
@@ -98,6 +116,7 @@ private:
     QString m_name, m_user, m_password, m_role;
     QString m_lcCtype = QStringLiteral("WIN1252");
     int m_dialect = 1;
+    int m_forcedWrites = -1;
     bool m_utf8 = false;
     Firebird::IAttachment *m_att = nullptr;
     FbTransaction *m_default = nullptr;

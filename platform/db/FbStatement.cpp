@@ -283,11 +283,19 @@ void FbStatement::prepare()
     FbTransaction *tr = transaction();
     tr->ensureStarted();
     const QByteArray text = m_db->encode(m_parsed.sql);
-    m_stmt = call([&](ThrowStatusWrapper *s) {
-        return m_db->handle()->prepare(s, tr->handle(), unsigned(text.size()), text.constData(),
-                                       unsigned(m_db->sqlDialect()),
-                                       IStatement::PREPARE_PREFETCH_METADATA);
-    });
+    m_prepareWarning.clear();
+    {
+        detail::Status st;
+        try {
+            m_stmt = m_db->handle()->prepare(st.get(), tr->handle(), unsigned(text.size()),
+                                             text.constData(), unsigned(m_db->sqlDialect()),
+                                             IStatement::PREPARE_PREFETCH_METADATA);
+        } catch (const FbException &e) {
+            detail::rethrow(e);
+        }
+        if (st.get()->getState() & IStatus::STATE_WARNINGS)
+            m_prepareWarning = detail::statusText(st.get()->getWarnings());
+    }
     try {
         describe();
     } catch (...) {
@@ -385,6 +393,16 @@ QVariant FbStatement::param(const QString &name) const
 {
     const qsizetype k = m_parsed.names.indexOf(name.toUpper());
     return k < 0 ? QVariant() : m_params.at(k);
+}
+
+void FbStatement::setParams(const QVariantList &values)
+{
+    if (values.size() != m_params.size())
+        throw FbError(QStringLiteral("Nombre de paramètres incorrect : %1 attendus, %2 donnés")
+                          .arg(m_params.size())
+                          .arg(values.size()));
+    for (qsizetype k = 0; k < values.size(); ++k)
+        m_params[k] = values.at(k);
 }
 
 void FbStatement::clearParams()
@@ -793,6 +811,12 @@ QVariant FbStatement::value(const QString &name) const
     return m_row.at(k);
 }
 
+void FbStatement::execute(const QVariantList &values)
+{
+    setParams(values);
+    execute();
+}
+
 QVariant FbStatement::executeScalar()
 {
     execute();
@@ -803,6 +827,76 @@ QVariant FbStatement::executeScalar()
         return v;
     }
     return m_row.isEmpty() ? QVariant() : m_row.at(0);
+}
+
+// ---- one-shot statements of FbDatabase (they need FbStatement)
+
+qint64 FbDatabase::execute(const QString &sql, const QVariantList &values, FbTransaction *tr)
+{
+    FbStatement st(this, tr);
+    st.setSql(sql);
+    st.prepare();
+    st.execute(values);
+    st.close();
+    return st.rowsAffected();
+}
+
+QList<QVariantList> FbDatabase::selectRows(const QString &sql, const QVariantList &values,
+                                           FbTransaction *tr)
+{
+    FbStatement st(this, tr);
+    st.setSql(sql);
+    st.prepare();
+    st.execute(values);
+    QList<QVariantList> rows;
+    while (st.next()) {
+        QVariantList row;
+        row.reserve(st.fieldCount());
+        for (int i = 0; i < st.fieldCount(); ++i) {
+            QVariant v = st.value(i);
+            if (st.field(i).type == FbFieldType::Char && !v.isNull()) {
+                QString text = v.toString();
+                while (text.endsWith(QLatin1Char(' ')))
+                    text.chop(1);
+                v = text;
+            }
+            row << v;
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+QVariant FbDatabase::selectValue(const QString &sql, const QVariantList &values, FbTransaction *tr)
+{
+    FbStatement st(this, tr);
+    st.setSql(sql);
+    st.prepare();
+    st.setParams(values);
+    QVariant v = st.executeScalar();
+    if (st.fieldCount() > 0 && st.field(0).type == FbFieldType::Char && !v.isNull()) {
+        QString text = v.toString();
+        while (text.endsWith(QLatin1Char(' ')))
+            text.chop(1);
+        v = text;
+    }
+    return v;
+}
+
+QString FbDatabase::prepareError(const QString &sql, QString *warning, FbTransaction *tr)
+{
+    if (warning)
+        warning->clear();
+    FbStatement st(this, tr);
+    st.setSql(sql);
+    try {
+        st.prepare();
+    } catch (const FbError &e) {
+        return e.text();
+    }
+    if (warning)
+        *warning = st.prepareWarning();
+    return QString();
 }
 
 } // namespace tlm::db

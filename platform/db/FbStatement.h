@@ -97,6 +97,9 @@ public:
     void prepare();
     void unprepare();
     bool isPrepared() const { return m_stmt != nullptr; }
+    // The warning the engine gave when preparing ("" when none), e.g. a
+    // column found in two joined tables without its table (dialect 1).
+    QString prepareWarning() const { return m_prepareWarning; }
     FbStatementType statementType();
 
     // Parameters (prepare() is implicit). Unknown names raise FbError.
@@ -105,11 +108,16 @@ public:
     void setParam(const QString &name, const QVariant &value);
     QVariant param(const QString &name) const;
     void clearParams();
+    // Binds every parameter at once, in order of paramNames() (FbError when
+    // the count differs).
+    void setParams(const QVariantList &values);
 
     // Runs the statement. A select opens its cursor (read rows with next());
     // other statements run at once; EXECUTE PROCEDURE makes its output values
     // available with value(). The transaction starts implicitly.
     void execute();
+    // setParams(values), then execute(): a prepared statement reused row by row.
+    void execute(const QVariantList &values);
     // Next row of an open cursor; false (and the cursor closed) at the end.
     bool next();
     bool isOpen() const { return m_rs != nullptr; }
@@ -147,6 +155,7 @@ private:
     FbTransaction *m_tr = nullptr;
     FbTransaction *m_runTr = nullptr; // transaction of the open cursor
     QString m_sql;
+    QString m_prepareWarning;
     bool m_paramCheck = true;
     FbParsedSql m_parsed;
     QVector<QVariant> m_params; // by distinct name

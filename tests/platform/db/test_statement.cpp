@@ -25,6 +25,8 @@ private slots:
     void win1252Column();
     void proceduresAndGenerators();
     void warningsAreNotErrors();
+    void oneShotStatementsAndValueLists();
+    void forcedWritesSwitchedAtOpen();
     void errorsCarryCodes();
     void dialectThreeDatabase();
 };
@@ -326,7 +328,56 @@ void TestStatement::warningsAreNotErrors()
     FbStatement st(&t.db, &tr);
     st.setSql("select NOM from A join B on A.ID=B.ID");
     QCOMPARE(st.executeScalar().toString(), QString("a"));
+    QVERIFY2(st.prepareWarning().contains("NOM"), qPrintable(st.prepareWarning()));
+
+    // prepare only: the warning is reported, an error comes back as text
+    QString warning;
+    QCOMPARE(t.db.prepareError("select NOM from A join B on A.ID=B.ID", &warning, &tr), QString());
+    QVERIFY(!warning.isEmpty());
+    QCOMPARE(t.db.prepareError("select ID from A", &warning, &tr), QString());
+    QCOMPARE(warning, QString());
+    QVERIFY(t.db.prepareError("select NOPE from A", &warning, &tr).contains("NOPE"));
     tr.commit();
+}
+
+void TestStatement::oneShotStatementsAndValueLists()
+{
+    TestDb t({"create table T (ID integer, CODE char(4), NOM varchar(10), D date)"});
+    FbTransaction tr(&t.db);
+    // values bind in order of first occurrence, a repeated name once
+    FbStatement ins(&t.db, &tr);
+    ins.setSql("insert into T (ID, CODE, NOM, D) values (:ID, :CODE, :NOM, :D)");
+    ins.execute({1, "AB", "un", QDate(2024, 9, 2)});
+    ins.execute({2, QVariant(), "deux", QVariant()});
+    QVERIFY_THROWS_EXCEPTION(FbError, ins.execute({3, "X"}));
+    QCOMPARE(t.db.execute("update T set NOM=? where ID=? or ID=?", {"x", 1, 2}, &tr), 2);
+    QCOMPARE(t.db.execute("update T set NOM=:N where ID=:I or ID+1=:I", {"y", 2}, &tr), 2);
+
+    const auto rows = t.db.selectRows("select ID, CODE, NOM, D from T order by ID", {}, &tr);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0][1].toString(), QString("AB")); // CHAR trimmed
+    QCOMPARE(rows[0][2].toString(), QString("y"));
+    QCOMPARE(rows[0][3].toDate(), QDate(2024, 9, 2));
+    QVERIFY(rows[1][1].isNull());
+    QCOMPARE(t.db.selectValue("select CODE from T where ID=?", {1}, &tr).toString(), QString("AB"));
+    QVERIFY(t.db.selectValue("select ID from T where ID=99", {}, &tr).isNull());
+    tr.commit();
+}
+
+void TestStatement::forcedWritesSwitchedAtOpen()
+{
+    TestDb t;
+    auto forced = [&t](int value) {
+        t.db.close();
+        t.db.setForcedWrites(value);
+        t.db.open();
+        const int v = t.db.selectValue("select MON$FORCED_WRITES from MON$DATABASE").toInt();
+        t.db.defaultTransaction()->commit();
+        return v;
+    };
+    QCOMPARE(forced(0), 0);
+    QCOMPARE(forced(-1), 0);
+    QCOMPARE(forced(1), 1);
 }
 
 void TestStatement::errorsCarryCodes()
