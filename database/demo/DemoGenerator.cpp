@@ -2,14 +2,17 @@
 
 #include "core/PasswordCodec.h"
 
+#include "platform/db/FbStatement.h"
+
 #include <QStringList>
 #include <algorithm>
 #include <QVariant>
+#include <memory>
 #include <random>
 #include <vector>
 
-using tlm::dbtool::FbDirect;
-using tlm::dbtool::FbStatement;
+using tlm::db::FbDatabase;
+using tlm::db::FbStatement;
 
 namespace tlm::demo {
 
@@ -135,9 +138,18 @@ std::vector<QDate> schoolDays(const QDate &from, const QDate &to)
     return days;
 }
 
+// A statement prepared once and run again for each row.
+std::unique_ptr<FbStatement> prepared(FbDatabase &db, const QString &sql)
+{
+    auto st = std::make_unique<FbStatement>(&db);
+    st->setSql(sql);
+    st->prepare();
+    return st;
+}
+
 } // namespace
 
-DemoCounts generateDemo(FbDirect &db, const DemoOptions &o)
+DemoCounts generateDemo(FbDatabase &db, const DemoOptions &o)
 {
     Rng rng(o.seed);
     DemoCounts counts;
@@ -187,7 +199,7 @@ DemoCounts generateDemo(FbDirect &db, const DemoOptions &o)
                 str("69400"), str("VILLEFRANCHE")});
 
     // ------------------------------------------------------ health staff
-    auto insMif = db.prepare(QStringLiteral("insert into F_MIF (MIFID,MIFNOM,MIFPRE,PROID,MIFADR,MIFVILLE,MIFCP,MIFTEL) values (?,?,?,?,?,?,?,?)"));
+    auto insMif = prepared(db, QStringLiteral("insert into F_MIF (MIFID,MIFNOM,MIFPRE,PROID,MIFADR,MIFVILLE,MIFCP,MIFTEL) values (?,?,?,?,?,?,?,?)"));
     const int nurse1 = ++nextPerson, nurse2 = ++nextPerson, doctor = ++nextPerson;
     insMif->execute({nurse1, str("LEBLANC"), str("Sophie"), 5, str("12 RUE DU COLLEGE"), str("VILLEFRANCHE"), str("69400"), str("0474650001")});
     insMif->execute({nurse2, str("GARNIER"), str("Isabelle"), 5, str("12 RUE DU COLLEGE"), str("VILLEFRANCHE"), str("69400"), str("0474650001")});
@@ -201,15 +213,15 @@ DemoCounts generateDemo(FbDirect &db, const DemoOptions &o)
     const int nurses[] = {nurse1, nurse1, nurse1, nurse2};
 
     // ------------------------------------------------------ pupils
-    auto insEle = db.prepare(QStringLiteral(
+    auto insEle = prepared(db, QStringLiteral(
         "insert into F_ELE (ELEID,ELENOET,ELENOM,ELEPRE,ELEDATNAIS,ELESEXE,ELEDEPNAIS,ELECNAIS,ELELNAIS,"
         "ELETRSC,ELEREG,ELEDEE,MEFLCF,MEFLCM,DIVCOD,ETOCOD_EP,ETOCOD_AD,ERENO,ELELI,ELEALI,UAARNE,PRESENT) "
         "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    auto insEre = db.prepare(QStringLiteral(
+    auto insEre = prepared(db, QStringLiteral(
         "insert into F_ERE (ERENO,UAARNE,ERENOM,EREPRE,EREADR,ERECLD,EREDCOM,ERELCOM,ERECCOM,EREPAY,"
         "EREANOM,EREAPRE,EREAADR,EREACLD,EREALCOM,EREAPAY,ERENP1,EREPP1,EREEP1,ERELP1,EREMEL1,"
         "ERENP2,EREPP2,EREEP2,ERELP2,EREMEL2) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    auto insEap = db.prepare(QStringLiteral(
+    auto insEap = prepared(db, QStringLiteral(
         "insert into F_EAP (ELENOET,UAARNE,EAPADRE,EAPCCOM,EAPCLD,EAPDCOM,EAPLCOM,EAPTEL) values (?,?,?,?,?,?,?,?)"));
     std::vector<Pupil> pupils;
     pupils.reserve(o.pupils);
@@ -250,7 +262,7 @@ DemoCounts generateDemo(FbDirect &db, const DemoOptions &o)
     }
 
     // ------------------------------------------------------ staff
-    auto insInd = db.prepare(QStringLiteral(
+    auto insInd = prepared(db, QStringLiteral(
         "insert into F_IND (INDID,NUMIND,AINOMU,AIPREN,AINOMN,AINADD,AICIVI,AISEXE,AIADES,AIADNO,AIADNV,"
         "AIADDV,AIADCP,AIADBD,AIADCO,AITELE,UAARNE,PRESENT) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     std::vector<int> staff;
@@ -270,22 +282,22 @@ DemoCounts generateDemo(FbDirect &db, const DemoOptions &o)
     }
 
     // ------------------------------------------------------ visits
-    auto insPas = db.prepare(QStringLiteral(
+    auto insPas = prepared(db, QStringLiteral(
         "insert into F_PASSAG (PNUM,PDA,PHA,PHD,PELEREG,PDIVCOD,PNAT,PAU,PSY,PSD,POBS,PVMT,PMOTE,PNP,DESTID,"
         "IMIFIF,IMIFME,PERSNUM,PERSCAT,MEFLCF,MEFLCM,UAARNE) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    auto insMot = db.prepare(QStringLiteral("insert into F_PASMOT (PNUM,MOTID,MOTTY) values (?,?,'*')"));
-    auto insLia = db.prepare(QStringLiteral("insert into F_LIAIEL (PNUM,LIAIID) values (?,?)"));
-    auto insAr = db.prepare(QStringLiteral("insert into F_PASAR (PNUM,ARID) values (?,?)"));
-    auto insAcc = db.prepare(QStringLiteral(
+    auto insMot = prepared(db, QStringLiteral("insert into F_PASMOT (PNUM,MOTID,MOTTY) values (?,?,'*')"));
+    auto insLia = prepared(db, QStringLiteral("insert into F_LIAIEL (PNUM,LIAIID) values (?,?)"));
+    auto insAr = prepared(db, QStringLiteral("insert into F_PASAR (PNUM,ARID) values (?,?)"));
+    auto insAcc = prepared(db, QStringLiteral(
         "insert into F_ACC (PNUM,ACCDATE,ACCHEURE,ACCNAT,ACCNTI,ACCPTI,ACCOBS,ACCDCI,ACCDCF,ACCDPFS,ACCDFS,ACCCDIDP,"
         "ACCCDIDS,LIEUID,LESID,SIEGLI,SIEGLIS,PERSNUM,PERSCAT) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    auto insDisp = db.prepare(QStringLiteral(
+    auto insDisp = prepared(db, QStringLiteral(
         "insert into F_DISPEL (DISPI,PNUM,MIFID,DISPDD,DISPDF,DISPMF,DISPOBS) values (?,?,?,?,?,?,?)"));
-    auto insDep = db.prepare(QStringLiteral(
+    auto insDep = prepared(db, QStringLiteral(
         "insert into F_DEPINF (PNUM,DEPOUIE,DEPVUE,DEPPOIDS,DEPT,DEPSQUEL,DEPDENT,DEPVACC,DEPEC,DEPCOMP,DEPHYG,"
         "DEPNC,DEPSM,DEPI,DEPCS,DEPVM,DEPTYP,DEPAV,DEPOBS) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    auto insImc = db.prepare(QStringLiteral("insert into F_IMC (PNUM,ELEID,IMCPOIDS,IMCTAILLE) values (?,?,?,?)"));
-    auto insAvi = db.prepare(QStringLiteral("insert into F_PASAVI (PNUM,AVISID,RETOUR,QUAINF,RAPPEL) values (?,?,?,?,?)"));
+    auto insImc = prepared(db, QStringLiteral("insert into F_IMC (PNUM,ELEID,IMCPOIDS,IMCTAILLE) values (?,?,?,?)"));
+    auto insAvi = prepared(db, QStringLiteral("insert into F_PASAVI (PNUM,AVISID,RETOUR,QUAINF,RAPPEL) values (?,?,?,?,?)"));
 
     const std::vector<QDate> days = schoolDays(yearStart, yearEnd);
     // visits in date order, so that numbers follow the calendar
@@ -398,15 +410,15 @@ DemoCounts generateDemo(FbDirect &db, const DemoOptions &o)
     }
 
     // ------------------------------------------------------ medical records
-    auto insElfi = db.prepare(QStringLiteral(
+    auto insElfi = prepared(db, QStringLiteral(
         "insert into F_ELFI (ELEID,ELFIFM,ELFIPU,ELFIPAI,ELFIACCO,ELFIHAND,ELFICMU,ELFICMUN,ELFICMUM,ELFIAS,ELFIDAS,"
         "QUALID,MIFID,ELFIOBS,ELFIAIU) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,'N')"));
-    auto insPath = db.prepare(QStringLiteral(
+    auto insPath = prepared(db, QStringLiteral(
         "insert into F_PATH (ELEID,PATHASTH,PATHBRON,PATHMACA,PATHCD,PATHCOQU,PATHDENG,PATHDIAB,PATHOREI,PATHMYO,PATHMC,"
         "PATHHA,PATHH,PATHHEMO,PATHCREP,PATHEXE,PATHPA,PATHPV,PATHPOLI,PATHRUBE,PATHSCAR,PATHVARI,PATHAUTRE,PATHMUC,"
         "PATHZONA,PATHDIPH,PATHLEPT,PATHCIGU,PATHRAA,PATHPIT,PATHDMAJ,PATHMEDI,PATHALLE) values "
         "(?,?,'N','N','N','N','N',?,'N','N','N','N','N','N',?,?,'N',?,'N','N','N',?,'N','N','N','N','N','N','N','N',?,?,?)"));
-    auto insVac = db.prepare(QStringLiteral("insert into F_VACCEL (ELEID,VACCID,VACCDAT,VACCNAT,VACCEE) values (?,?,?,?,?)"));
+    auto insVac = prepared(db, QStringLiteral("insert into F_VACCEL (ELEID,VACCID,VACCDAT,VACCNAT,VACCEE) values (?,?,?,?,?)"));
     for (const Pupil &p : pupils) {
         if (rng.chance(0.15)) {
             const bool pai = rng.chance(0.3);
@@ -437,12 +449,12 @@ DemoCounts generateDemo(FbDirect &db, const DemoOptions &o)
     }
 
     // ------------------------------------------------------ activities
-    auto insProj = db.prepare(QStringLiteral("insert into F_PROJ (PROJID,PROJLIB,PROJOBS) values (?,?,?)"));
+    auto insProj = prepared(db, QStringLiteral("insert into F_PROJ (PROJID,PROJLIB,PROJOBS) values (?,?,?)"));
     const char *const projects[] = {"Semaine du goût", "Prévention des addictions", "Education à la sexualité 4e",
                                     "Formation PSC1 3e", "Harcèlement : non !"};
     for (const char *pr : projects)
         insProj->execute({++nextProj, str(pr), str("Projet d'établissement")});
-    auto insAct = db.prepare(QStringLiteral(
+    auto insAct = prepared(db, QStringLiteral(
         "insert into F_ACT (ACTNO,TYPACTID,MIFID,PROJID,ACTRDAT,ACTOBS,ACTTHE,ACTEDUTY,ACTEDUCO,ACTEDUNB,ACTOA,ACTEDUS,"
         "ACTFOR,ACTPERS,ACTEE,ACTTUT,ACTDAEG,ACTDAMT,ACTDAM,ACTDAVS,ACTDAHSE,ACTREOR,ACTNBJFR,ACTPERSNB,ACTEENB,ACTTUTNB,"
         "ACTTHEID) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
@@ -467,12 +479,12 @@ DemoCounts generateDemo(FbDirect &db, const DemoOptions &o)
     }
 
     // ------------------------------------------------------ history
-    auto insH = db.prepare(QStringLiteral(
+    auto insH = prepared(db, QStringLiteral(
         "insert into H_PASSAG (PNUM,PERSNUM,PERSCAT,PDA,PHA,PHD,PNAT,PAU,PSY,PSD,PNP,POBS,IMIFME,UAARNE,ANNEE) "
         "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    auto insHMot = db.prepare(QStringLiteral("insert into H_PASMOT values (?,'*',?)"));
-    auto insHLia = db.prepare(QStringLiteral("insert into H_LIAIEL values (?,?)"));
-    auto insHImc = db.prepare(QStringLiteral("insert into H_IMC values (?,?,?,?)"));
+    auto insHMot = prepared(db, QStringLiteral("insert into H_PASMOT values (?,'*',?)"));
+    auto insHLia = prepared(db, QStringLiteral("insert into H_LIAIEL values (?,?)"));
+    auto insHImc = prepared(db, QStringLiteral("insert into H_IMC values (?,?,?,?)"));
     for (int back = 1; back <= o.historyYears; ++back) {
         const int hy = year - back;
         const std::vector<QDate> hdays = schoolDays(QDate(hy, 9, 2), QDate(hy + 1, 6, 30));
@@ -500,7 +512,7 @@ DemoCounts generateDemo(FbDirect &db, const DemoOptions &o)
     // Numbers were given here; each generator is moved to the last one used
     // (a fresh image starts them at 0), so the program continues after them.
     auto advance = [&db](const QString &sqlReadAndAdd, int last) {
-        db.scalar(sqlReadAndAdd, {last});
+        db.selectValue(sqlReadAndAdd, {last});
     };
     advance(QStringLiteral("select GEN_ID(GENERAL_ID, cast(? as integer) - GEN_ID(GENERAL_ID, 0)) from RDB$DATABASE"), nextGeneral);
     advance(QStringLiteral("select GEN_ID(PERSON_ID, cast(? as integer) - GEN_ID(PERSON_ID, 0)) from RDB$DATABASE"), nextPerson);
@@ -508,7 +520,7 @@ DemoCounts generateDemo(FbDirect &db, const DemoOptions &o)
     advance(QStringLiteral("select GEN_ID(PASSHIST_ID, cast(? as integer) - GEN_ID(PASSHIST_ID, 0)) from RDB$DATABASE"), nextHist);
     advance(QStringLiteral("select GEN_ID(ACTIVITE_ID, cast(? as integer) - GEN_ID(ACTIVITE_ID, 0)) from RDB$DATABASE"), nextAct);
     advance(QStringLiteral("select GEN_ID(PROJET_ID, cast(? as integer) - GEN_ID(PROJET_ID, 0)) from RDB$DATABASE"), nextProj);
-    db.commit();
+    db.defaultTransaction()->commit();
     return counts;
 }
 

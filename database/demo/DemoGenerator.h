@@ -9,7 +9,7 @@
 // salts of the demo logins are random as always. Everything is written in one
 // transaction with prepared statements reused.
 
-#include "database/access/FbDirect.h"
+#include "platform/db/FbDatabase.h"
 
 #include <QDate>
 #include <QString>
@@ -34,8 +34,9 @@ struct DemoCounts {
 };
 
 // Writes the demo into the attached database `db` (a fresh copy of the
-// image). Throws tlm::dbtool::FbDirectError on a database failure.
-DemoCounts generateDemo(tlm::dbtool::FbDirect &db, const DemoOptions &options);
+// image) in its default transaction, committed at the end. Throws
+// tlm::db::FbError on a database failure.
+DemoCounts generateDemo(tlm::db::FbDatabase &db, const DemoOptions &options);
 
 } // namespace tlm::demo
 

@@ -3,8 +3,10 @@
 //
 //   tlm_demo --out <file.gdb> [--pupils N] [--visits N] [--staff N]
 //            [--history-years N] [--seed S] [--year YYYY] [--image telmora.gdb] [--force]
-#include "database/access/FbDirect.h"
+//            [--firebird-root DIR]
 #include "database/demo/DemoGenerator.h"
+#include "platform/db/FbDatabase.h"
+#include "platform/db/FbRuntime.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -31,7 +33,10 @@ int main(int argc, char **argv)
     const QCommandLineOption image(QStringLiteral("image"), QStringLiteral("Base vide de départ."), QStringLiteral("fichier"),
                                    QStringLiteral(TELMORA_IMAGE_DIR "/telmora.gdb"));
     const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Remplacer la base existante."));
-    cl.addOptions({out, pupils, visits, staff, history, seed, year, image, force});
+    const QCommandLineOption fbRootOption(QStringLiteral("firebird-root"),
+                                          QStringLiteral("Racine Firebird privée à utiliser (sinon une racine temporaire)."),
+                                          QStringLiteral("dossier"));
+    cl.addOptions({out, pupils, visits, staff, history, seed, year, image, force, fbRootOption});
     cl.process(app);
 
     QTextStream err(stderr);
@@ -69,22 +74,29 @@ int main(int argc, char **argv)
     }
     QFile::setPermissions(partial, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
 
-    // A Firebird root of our own unless the caller (fbrun) gave one.
+    // The new file is ours alone until renamed: a root of our own unless the
+    // caller shares one with us.
     QTemporaryDir fbRoot;
-    if (qEnvironmentVariableIsEmpty("FIREBIRD"))
-        tlm::dbtool::configureFirebirdRoot(fbRoot.filePath(QStringLiteral("firebird")));
+    const QString rootDir = cl.isSet(fbRootOption) ? cl.value(fbRootOption)
+                                                   : fbRoot.filePath(QStringLiteral("firebird"));
 
     QElapsedTimer timer;
     timer.start();
     try {
-        // Written without forced writes (the file is ours until renamed), then
-        // switched back to forced writes as every TELMORA database has them.
-        tlm::dbtool::FbDirect db;
-        db.attach(partial, QStringLiteral("TELMORA"), QStringLiteral("telmora"), 0);
+        tlm::db::FbRuntime::configure(rootDir);
+        // Written without forced writes, then switched back to forced writes
+        // as every TELMORA database has them.
+        tlm::db::FbDatabase db;
+        db.setDatabaseName(partial);
+        db.setUserName(QStringLiteral("TELMORA"));
+        db.setPassword(QStringLiteral("telmora"));
+        db.setForcedWrites(0);
+        db.open();
         const tlm::demo::DemoCounts c = tlm::demo::generateDemo(db, o);
-        db.detach();
-        db.attach(partial, QStringLiteral("TELMORA"), QStringLiteral("telmora"), 1);
-        db.detach();
+        db.close();
+        db.setForcedWrites(1);
+        db.open();
+        db.close();
         if (!QFile::rename(partial, target)) {
             err << "tlm_demo: impossible de renommer " << partial << '\n';
             return 1;
@@ -97,9 +109,9 @@ int main(int argc, char **argv)
                   << c.vaccinations << " vaccinations, " << c.activities << " activités, "
                   << c.historyVisits << " passages historisés\n"
                   << "Durée : " << timer.elapsed() << " ms\n";
-    } catch (const tlm::dbtool::FbDirectError &e) {
+    } catch (const tlm::db::FbError &e) {
         QFile::remove(partial);
-        err << "tlm_demo: " << e.message() << '\n';
+        err << "tlm_demo: " << e.text() << '\n';
         return 1;
     }
     return 0;

@@ -23,7 +23,7 @@ class TestDemo : public QObject
     }
 
     // Everything but the password salts, in a stable order.
-    static QString fingerprint(tlm::dbtool::FbDirect &db)
+    static QString fingerprint(tlm::db::FbDatabase &db)
     {
         QStringList parts;
         for (const char *sql : {
@@ -31,7 +31,7 @@ class TestDemo : public QObject
                  "select PNUM, MOTID from F_PASMOT order by PNUM, MOTID",
                  "select ELEID, ELENOM, ELEPRE, DIVCOD, ELEDATNAIS from F_ELE order by ELEID",
                  "select PNUM, ANNEE, PDA from H_PASSAG order by PNUM"})
-            for (const auto &row : db.rows(QLatin1String(sql))) {
+            for (const auto &row : db.selectRows(QLatin1String(sql))) {
                 QStringList cells;
                 for (const QVariant &v : row)
                     cells << v.toString();
@@ -61,14 +61,14 @@ private slots:
         QVERIFY2(f.isValid(), qPrintable(f.error()));
         const auto counts = tlm::demo::generateDemo(f.db(), smallOptions());
         auto &db = f.db();
-        auto scalar = [&db](const char *sql) { return db.scalar(QLatin1String(sql)).toInt(); };
+        auto scalar = [&db](const char *sql) { return db.selectValue(QLatin1String(sql)).toInt(); };
         QCOMPARE(counts.schoolYear, 2024);
-        QCOMPARE(db.scalar(QStringLiteral("select ANNEE from F_VERSION")).toString(), QStringLiteral("2024"));
+        QCOMPARE(db.selectValue(QStringLiteral("select ANNEE from F_VERSION")).toString(), QStringLiteral("2024"));
         QCOMPARE(scalar("select COUNT(*) from F_ELE"), 80);
         QCOMPARE(scalar("select COUNT(*) from F_PASSAG"), 400);
         // visits of the school year up to today, on school days
-        QVERIFY(db.scalar(QStringLiteral("select MIN(PDA) from F_PASSAG")).toDate() >= QDate(2024, 9, 2));
-        QVERIFY(db.scalar(QStringLiteral("select MAX(PDA) from F_PASSAG")).toDate() <= QDate(2025, 3, 14));
+        QVERIFY(db.selectValue(QStringLiteral("select MIN(PDA) from F_PASSAG")).toDate() >= QDate(2024, 9, 2));
+        QVERIFY(db.selectValue(QStringLiteral("select MAX(PDA) from F_PASSAG")).toDate() <= QDate(2025, 3, 14));
         // rules of the visit record
         QCOMPARE(scalar("select COUNT(*) from F_PASSAG where PNAT='H' and (PHD is not null or DESTID is not null)"), 0);
         QCOMPARE(scalar("select COUNT(*) from F_PASSAG where PNAT<>'H' and (PHD is null or DESTID is null)"), 0);

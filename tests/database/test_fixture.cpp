@@ -51,10 +51,9 @@ private slots:
         tlm::core::TSecure secure;
         secure.setBaseDirectory(f.dataDir());
         QVERIFY(secure.Ouvrir());
-        tlm::dbtool::FbDirect db;
         QVERIFY(QFileInfo::exists(f.databasePath()));
-        db.attach(f.databasePath());
-        QCOMPARE(db.scalar(QStringLiteral("select UAADNP from F_UAA")).toString(), QStringLiteral("COLLÈGE ÉTÉ"));
+        f.attach();
+        QCOMPARE(f.db().selectValue(QStringLiteral("select UAADNP from F_UAA")).toString(), QStringLiteral("COLLÈGE ÉTÉ"));
 #endif
     }
 };

@@ -3,18 +3,17 @@
 // the program relies on, the admin login and the installation image.
 #include "core/PasswordCodec.h"
 #include "support/TestDatabase.h"
-#ifdef TELMORA_HAVE_TLM_DB
 #include "platform/db/FbDatabase.h"
+#include "platform/db/FbRuntime.h"
 #include "platform/db/FbStatement.h"
-#endif
 
 #include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QtTest>
 
-using tlm::dbtool::FbDirect;
-using tlm::dbtool::FbDirectError;
+using tlm::db::FbDatabase;
+using tlm::db::FbError;
 using tlm::test::TestDatabase;
 
 namespace {
@@ -187,11 +186,11 @@ private slots:
 
     void tablesAndColumnsAsThePartsState()
     {
-        FbDirect &db = m_fixture->db();
+        FbDatabase &db = m_fixture->db();
         // actual: table -> ordered list of (column, type, not null)
         struct Col { QString name, type; bool notNull; };
         QMap<QString, QList<Col>> actual;
-        const auto rows = db.rows(QStringLiteral(
+        const auto rows = db.selectRows(QStringLiteral(
             "select RF.RDB$RELATION_NAME, RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH, "
             "RF.RDB$NULL_FLAG from RDB$RELATION_FIELDS RF "
             "join RDB$FIELDS F on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
@@ -248,12 +247,12 @@ private slots:
 
     void keysAndIndexes()
     {
-        FbDirect &db = m_fixture->db();
+        FbDatabase &db = m_fixture->db();
         // every index: name -> (table, unique, "COL,COL")
         QMap<QString, QStringList> segments;
         QMap<QString, QString> tableOf;
         QSet<QString> unique;
-        const auto rows = db.rows(QStringLiteral(
+        const auto rows = db.selectRows(QStringLiteral(
             "select I.RDB$INDEX_NAME, I.RDB$RELATION_NAME, I.RDB$UNIQUE_FLAG, S.RDB$FIELD_NAME "
             "from RDB$INDICES I join RDB$INDEX_SEGMENTS S on S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
             "where coalesce(I.RDB$SYSTEM_FLAG, 0) = 0 order by I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
@@ -299,13 +298,13 @@ private slots:
 
     void everyObjectBelongsToTelmora()
     {
-        FbDirect &db = m_fixture->db();
-        QCOMPARE(db.scalar(QStringLiteral("select MON$SQL_DIALECT from MON$DATABASE")).toInt(), 1);
-        QCOMPARE(db.scalar(QStringLiteral("select RDB$CHARACTER_SET_NAME from RDB$DATABASE")).toString().trimmed(),
+        FbDatabase &db = m_fixture->db();
+        QCOMPARE(db.selectValue(QStringLiteral("select MON$SQL_DIALECT from MON$DATABASE")).toInt(), 1);
+        QCOMPARE(db.selectValue(QStringLiteral("select RDB$CHARACTER_SET_NAME from RDB$DATABASE")).toString().trimmed(),
                  QStringLiteral("WIN1252"));
-        QCOMPARE(db.scalar(QStringLiteral("select MON$OWNER from MON$DATABASE")).toString().trimmed(),
+        QCOMPARE(db.selectValue(QStringLiteral("select MON$OWNER from MON$DATABASE")).toString().trimmed(),
                  QStringLiteral("TELMORA"));
-        const auto owners = db.rows(QStringLiteral(
+        const auto owners = db.selectRows(QStringLiteral(
             "select distinct RDB$OWNER_NAME from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0 "
             "union select distinct RDB$OWNER_NAME from RDB$PROCEDURES where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
         QCOMPARE(owners.size(), 1);
@@ -314,7 +313,7 @@ private slots:
 
     void generatorsAndWorkTablesAsTelmora()
     {
-        FbDirect &db = m_fixture->db();
+        FbDatabase &db = m_fixture->db();
         // each procedure gives successive numbers, even when the caller stores nothing
         for (const char *proc : {"INC_GENERAL_ID", "INC_PASSAGE_ID", "INC_PERSON_ID", "INC_PROJET_ID",
                                  "INC_ACTIVITE_ID", "INC_PASSHIST_ID"}) {
@@ -322,25 +321,25 @@ private slots:
             const int b = m_fixture->nextId(QLatin1String(proc));
             QVERIFY2(b == a + 1, proc);
         }
-        QCOMPARE(db.scalar(QStringLiteral("select * from INC_PERSON_ID")).toInt(), 3);
+        QCOMPARE(db.selectValue(QStringLiteral("select * from INC_PERSON_ID")).toInt(), 3);
         // numbering restarts, as the school-year change and the activities do it
         db.execute(QStringLiteral("SET GENERATOR PASSAGE_ID TO 0"));
         db.execute(QStringLiteral("SET GENERATOR PROJET_ID TO 0"));
-        db.commit();
-        QCOMPARE(db.scalar(QStringLiteral("select * from INC_PASSAGE_ID")).toInt(), 1);
-        QCOMPARE(db.scalar(QStringLiteral("select * from INC_PROJET_ID")).toInt(), 1);
+        m_fixture->commit();
+        QCOMPARE(db.selectValue(QStringLiteral("select * from INC_PASSAGE_ID")).toInt(), 1);
+        QCOMPARE(db.selectValue(QStringLiteral("select * from INC_PROJET_ID")).toInt(), 1);
         // the program creates and drops its work tables
         db.executeImmediate(QStringLiteral(
             "create table T_ELE ( ELEID INTEGER, FICHPAT CHAR(3), FICHINF CHAR(7), VACCIN CHAR(1), "
             "HISTO INTEGER, ACCIDENT INTEGER, ANNPREC INTEGER, AREVOIR CHAR(1), UAARNE CHAR(8) )"));
-        db.commit();
+        m_fixture->commit();
         db.executeImmediate(QStringLiteral("CREATE DESCENDING INDEX T_ELEID ON T_ELE (ELEID)"));
-        db.commit();
+        m_fixture->commit();
         db.execute(QStringLiteral("insert into T_ELE (ELEID,UAARNE) values (1,'0690001A')"));
-        db.commit();
-        QCOMPARE(db.scalar(QStringLiteral("select COUNT(*) from T_ELE")).toInt(), 1);
+        m_fixture->commit();
+        QCOMPARE(db.selectValue(QStringLiteral("select COUNT(*) from T_ELE")).toInt(), 1);
         db.executeImmediate(QStringLiteral("drop table T_ELE"));
-        db.commit();
+        m_fixture->commit();
     }
 
     void nomenclatureRowsTheProgramReliesOn_data()
@@ -389,7 +388,7 @@ private slots:
     {
         QFETCH(QString, sql);
         QFETCH(QString, expected);
-        QCOMPARE(m_fixture->db().scalar(sql).toString().trimmed(), expected);
+        QCOMPARE(m_fixture->db().selectValue(sql).toString().trimmed(), expected);
     }
 
     // The accident page works on positions in the list of selectable types
@@ -398,7 +397,7 @@ private slots:
     // delivered labels must make both agree.
     void accidentTypeOrderAgreesWithIds()
     {
-        const auto rows = m_fixture->db().rows(QStringLiteral(
+        const auto rows = m_fixture->db().selectRows(QStringLiteral(
             "select MOTID from F_MOTIF where (MOTID <= 8 or MOTID = 32) and FSELEC is null order by MOTLIB"));
         auto kindByPosition = [](int pos) {
             return pos == 0 ? QStringLiteral("non-school") : pos <= 2 ? QStringLiteral("school")
@@ -419,7 +418,7 @@ private slots:
     // An exemption stores its type as the list position plus one.
     void exemptionTypeOrderFollowsIds()
     {
-        const auto rows = m_fixture->db().rows(QStringLiteral(
+        const auto rows = m_fixture->db().selectRows(QStringLiteral(
             "select DISPI from F_IDISP where FSELEC is null order by DISPL"));
         for (int pos = 0; pos < rows.size(); ++pos)
             QCOMPARE(rows[pos][0].toInt(), pos + 1);
@@ -427,7 +426,7 @@ private slots:
 
     void adminLoginHasTheDocumentedPassword()
     {
-        const QString stored = m_fixture->db().scalar(
+        const QString stored = m_fixture->db().selectValue(
             QStringLiteral("select PASSMOT from F_INFIRM where PASSLOG='admin'")).toString();
         QVERIFY(PasswordCodec::isHash(stored));
         QVERIFY(PasswordCodec::verify(QStringLiteral("telmora"), stored));
@@ -472,10 +471,10 @@ private slots:
         visit(pupil, "E", "6A", "0690002B", "P", "01", 35, d);  // other establishment
         visit(pupil, "E", "6A", "0690001A", "P", "01", 35, d.addYears(-2)); // outside the period
 
-        FbDirect &db = f.db();
+        FbDatabase &db = f.db();
         auto groups = [&](const char *qui, const QVariant &div) {
             QMap<QString, int> m;
-            for (const auto &r : db.rows(QStringLiteral(
+            for (const auto &r : db.selectRows(QStringLiteral(
                      "select SIEGLIB, SOMME from STAT_ACC_SL2(:NoEtab,:NatAcc,:DateDeb,:DateFin,:Qui,:CodeDiv)"),
                      {QStringLiteral("0690001A"), QStringLiteral("01"), QDate(2023, 9, 1), QDate(2024, 8, 31),
                       QLatin1String(qui), div}))
@@ -492,7 +491,7 @@ private slots:
         QCOMPARE(groups("D", QStringLiteral("6A")).value(QStringLiteral("Membres supérieurs")), 1);
         QCOMPARE(groups("D", QVariant()).value(QStringLiteral("Membres supérieurs")), 0);
 
-        const auto seats = db.rows(QStringLiteral(
+        const auto seats = db.selectRows(QStringLiteral(
             "select ID_SIEGE, LIB_SIEGE, NB_ACC from STAT_ACC_SL1(?,?,?,?,?,?,?,?)"),
             {QStringLiteral("0690001A"), QStringLiteral("01"), QDate(2023, 9, 1), QDate(2024, 8, 31),
              QStringLiteral("T"), QVariant(), 30, 49});
@@ -507,12 +506,11 @@ private slots:
         QCOMPARE(seats.first()[1].toString(), QStringLiteral("Epaule"));
     }
 
-#ifdef TELMORA_HAVE_TLM_DB
     // The program's own layer (WIN1252 connection, named parameters) opens the
     // fresh database as TELMORA, reads accented labels and takes identifiers.
     void programLayerOpensTheDatabase()
     {
-        m_fixture->db().detach();
+        m_fixture->detach();
         tlm::db::FbDatabase db;
         db.setDatabaseName(m_fixture->databasePath());
         db.setUserName(QStringLiteral("telmora"));
@@ -534,29 +532,30 @@ private slots:
         id.close();
         db.close();
     }
-#endif
 
     // The installation image restores with gbak into a database that opens
     // as TELMORA at version 7.0.
     void imageRestoresWithGbak()
     {
-        m_fixture->db().detach();
+        m_fixture->detach();
         const QString target = m_fixture->rootDir() + QStringLiteral("/restored.gdb");
+        // gbak shares this process's Firebird root and lock folder
         QProcess gbak;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ISC_USER"), QStringLiteral("TELMORA"));
-        env.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("telmora"));
-        gbak.setProcessEnvironment(env);
-        gbak.start(QStringLiteral("gbak"), {QStringLiteral("-c"), TestDatabase::backupPath(), target});
+        gbak.setProcessEnvironment(tlm::db::FbRuntime::childEnvironment(QStringLiteral("TELMORA"),
+                                                                        QStringLiteral("telmora")));
+        gbak.start(tlm::db::FbRuntime::toolPath(QStringLiteral("gbak")),
+                   {QStringLiteral("-c"), TestDatabase::backupPath(), target});
         QVERIFY(gbak.waitForFinished(60000));
         QVERIFY2(gbak.exitCode() == 0, gbak.readAllStandardError().constData());
-        FbDirect restored;
-        restored.attach(target);
-        QCOMPARE(restored.scalar(QStringLiteral("select NUMVERS from F_VERSION")).toString().trimmed(),
+        FbDatabase restored;
+        restored.setDatabaseName(target);
+        restored.setUserName(QStringLiteral("TELMORA"));
+        restored.open();
+        QCOMPARE(restored.selectValue(QStringLiteral("select NUMVERS from F_VERSION")).toString().trimmed(),
                  QStringLiteral("7.0"));
-        QVERIFY(restored.scalar(QStringLiteral("select * from INC_PERSON_ID")).toInt() >= 1);
+        QVERIFY(restored.selectValue(QStringLiteral("select * from INC_PERSON_ID")).toInt() >= 1);
         restored.executeImmediate(QStringLiteral("create table T_IND ( INDID INTEGER, UAARNE CHAR(8) )"));
-        restored.commit();
+        restored.defaultTransaction()->commit();
     }
 
 private:

@@ -9,7 +9,7 @@
 
 #include <QtTest>
 
-using tlm::dbtool::FbDirect;
+using tlm::db::FbDatabase;
 using tlm::test::TestDatabase;
 
 namespace {
@@ -600,14 +600,14 @@ private slots:
     {
         m_fixture = std::make_unique<TestDatabase>();
         QVERIFY2(m_fixture->isValid(), qPrintable(m_fixture->error()));
-        FbDirect &db = m_fixture->db();
+        FbDatabase &db = m_fixture->db();
         // the work tables, created by the program as TELMORA
         for (const char *ddl : kWorkTables) {
             try {
                 db.executeImmediate(QString::fromUtf8(ddl));
-                db.commit();
-            } catch (const tlm::dbtool::FbDirectError &e) {
-                QFAIL(qPrintable(QString::fromUtf8(ddl) + QLatin1String(": ") + e.message()));
+                m_fixture->commit();
+            } catch (const tlm::db::FbError &e) {
+                QFAIL(qPrintable(QString::fromUtf8(ddl) + QLatin1String(": ") + e.text()));
             }
         }
     }
@@ -617,14 +617,19 @@ private slots:
     // the corrected text prepares. All failures are reported at once.
     void everyStatementPrepares()
     {
-        FbDirect &db = m_fixture->db();
+        FbDatabase &db = m_fixture->db();
+        // each statement is prepared in a transaction of its own
+        auto endTransaction = [&db] {
+            if (db.defaultTransaction()->inTransaction())
+                db.defaultTransaction()->rollback();
+        };
         QStringList failures;
         int checked = 0;
         for (const Statement &s : kStatements) {
             const QString written = QString::fromUtf8(s.written);
-            const QString error = db.prepareError(written);
-            const QString warning = db.lastWarning();
-            db.rollback();
+            QString warning;
+            const QString error = db.prepareError(written, &warning);
+            endTransaction();
             ++checked;
             const Written seen = !error.isEmpty() ? Written::Refused
                 : !warning.isEmpty() ? Written::Ambiguous : Written::Accepted;
@@ -636,9 +641,9 @@ private slots:
                                 + QLatin1String(": ") + error + warning;
             }
             if (s.corrected) {
-                const QString fixedError = db.prepareError(QString::fromUtf8(s.corrected));
-                const QString fixedWarning = db.lastWarning();
-                db.rollback();
+                QString fixedWarning;
+                const QString fixedError = db.prepareError(QString::fromUtf8(s.corrected), &fixedWarning);
+                endTransaction();
                 if (!fixedError.isEmpty() || !fixedWarning.isEmpty())
                     failures << QLatin1String(s.module) + QLatin1String(" (corrected): ") + QString::fromUtf8(s.corrected)
                                     + QLatin1String("\n    -> ") + fixedError + fixedWarning;
@@ -656,7 +661,7 @@ private slots:
     void correctedTextsRunOnData()
     {
         TestDatabase &f = *m_fixture;
-        FbDirect &db = f.db();
+        FbDatabase &db = f.db();
         f.addEtab(QStringLiteral("0690001A"), QStringLiteral("COLLEGE A"));
         TestDatabase::Pupil p;
         p.rne = QStringLiteral("0690001A");
@@ -669,8 +674,8 @@ private slots:
         f.addPupil(p);
         db.execute(QStringLiteral("insert into T_ELE (ELEID,ACCIDENT,UAARNE) values (?,?,?)"), {a, 1, p.rne});
         db.execute(QStringLiteral("insert into T_ELE (ELEID,ACCIDENT,UAARNE) values (?,?,?)"), {b, 4, p.rne});
-        db.commit();
-        const auto rows = db.rows(QStringLiteral(
+        f.commit();
+        const auto rows = db.selectRows(QStringLiteral(
             "select E.ELEID from F_ELE E left outer join T_ELE T on E.ELEID=T.ELEID where E.UAARNE=:NoEtab and "
             "E.PRESENT<>'N' and E.ELENOM starting with :Param order by T.ACCIDENT desc,E.ELENOM,E.ELEPRE"),
             {p.rne, QStringLiteral("B")});
@@ -678,15 +683,15 @@ private slots:
         QCOMPARE(rows[0][0].toInt(), b);
         QCOMPARE(rows[1][0].toInt(), a);
         // the double-quoted "N" of dialect 1 is a string, not a column
-        QCOMPARE(db.scalar(QStringLiteral("select COUNT(*) from F_ELE E where E.UAARNE=:NoEtab and PRESENT<>\"N\""),
+        QCOMPARE(db.selectValue(QStringLiteral("select COUNT(*) from F_ELE E where E.UAARNE=:NoEtab and PRESENT<>\"N\""),
                            {p.rne}).toInt(), 2);
         // a CHAR(4) year compared with a parameter
         f.setSchoolYear(QStringLiteral("2006"));
         db.execute(QStringLiteral("insert into H_PASSAG (PNUM,PERSNUM,ANNEE) values (1,?,'2001')"), {a});
         db.execute(QStringLiteral("insert into H_PASSAG (PNUM,PERSNUM,ANNEE) values (2,?,'2002')"), {a});
         db.execute(QStringLiteral("delete from H_PASSAG where ANNEE<:ANNEE"), {QStringLiteral("2002")});
-        QCOMPARE(db.scalar(QStringLiteral("select MIN(ANNEE) from H_PASSAG")).toString(), QStringLiteral("2002"));
-        db.rollback();
+        QCOMPARE(db.selectValue(QStringLiteral("select MIN(ANNEE) from H_PASSAG")).toString(), QStringLiteral("2002"));
+        db.defaultTransaction()->rollback();
     }
 
 private:

@@ -1,9 +1,7 @@
 #include "support/TestDatabase.h"
 
 #include "core/PasswordCodec.h"
-#ifdef TELMORA_HAVE_TLM_DB
 #include "platform/db/FbRuntime.h"
-#endif
 #ifdef TELMORA_HAVE_TLM_MACHINE
 #include "platform/machine/Machine.h"
 #include "platform/machine/Registry.h"
@@ -17,7 +15,7 @@
 #include <QVariant>
 #include <memory>
 
-using tlm::dbtool::FbDirect;
+using tlm::db::FbError;
 
 namespace tlm::test {
 
@@ -50,34 +48,16 @@ void TestDatabase::configureFirebird()
 {
     // One private root per test process, inside a temporary folder of its own,
     // shared with the code under test through the Firebird layer's runtime.
+    if (tlm::db::FbRuntime::isConfigured())
+        return; // set up by the test itself (or an earlier fixture)
     auto &root = processRootDir();
-    if (root)
-        return;
     root = std::make_unique<QTemporaryDir>();
-    const QString dir = root->filePath(QStringLiteral("firebird"));
-#ifdef TELMORA_HAVE_TLM_DB
-    if (tlm::db::FbRuntime::isConfigured()) {
-        // the test set the runtime up itself: use its root
-        qputenv("TELMORA_FBDIRECT_ROOT_SET", "1");
-        return;
-    }
-    tlm::db::FbRuntime::configure(dir);
-    // the client library is now in use with this root: a later attempt to
-    // switch roots in this process fails loudly instead of mixing two
-    tlm::db::FbRuntime::markLibraryUsed();
-    qputenv("TELMORA_FBDIRECT_ROOT_SET", "1");
-#else
-    tlm::dbtool::configureFirebirdRoot(dir);
-#endif
+    tlm::db::FbRuntime::configure(root->filePath(QStringLiteral("firebird")));
 }
 
 QString TestDatabase::firebirdRoot()
 {
-#ifdef TELMORA_HAVE_TLM_DB
-    if (tlm::db::FbRuntime::isConfigured())
-        return tlm::db::FbRuntime::rootDir();
-#endif
-    return qEnvironmentVariable("FIREBIRD");
+    return tlm::db::FbRuntime::rootDir();
 }
 
 TestDatabase::TestDatabase(bool attach)
@@ -96,18 +76,37 @@ TestDatabase::TestDatabase(bool attach)
     }
     QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner
                                               | QFile::ReadGroup | QFile::WriteGroup);
+    m_db.setDatabaseName(databasePath());
+    m_db.setUserName(QStringLiteral("TELMORA"));
+    m_db.setPassword(QStringLiteral("telmora"));
     if (attach) {
         try {
-            m_db.attach(databasePath());
-        } catch (const tlm::dbtool::FbDirectError &e) {
-            m_error = e.message();
+            m_db.open();
+        } catch (const FbError &e) {
+            m_error = e.text();
         }
     }
 }
 
 TestDatabase::~TestDatabase()
 {
-    m_db.detach();
+    m_db.close();
+}
+
+void TestDatabase::attach()
+{
+    m_db.open();
+}
+
+void TestDatabase::detach()
+{
+    m_db.close();
+}
+
+void TestDatabase::commit()
+{
+    if (m_db.isConnected() && m_db.defaultTransaction()->inTransaction())
+        m_db.defaultTransaction()->commit();
 }
 
 QString TestDatabase::rootDir() const { return m_dir.path(); }
@@ -139,7 +138,7 @@ bool TestDatabase::installMachine(const QString &yearChangeDay)
 bool TestDatabase::secureDatabase()
 {
 #ifdef TELMORA_HAVE_TLM_CORE
-    m_db.detach();
+    m_db.close();
     tlm::core::TSecure secure;
     secure.setBaseDirectory(dataDir());
     return secure.Fermer();
@@ -155,14 +154,14 @@ int TestDatabase::nextId(const QString &procedure)
         QStringLiteral("INC_PERSON_ID"), QStringLiteral("INC_PROJET_ID"),
         QStringLiteral("INC_ACTIVITE_ID"), QStringLiteral("INC_PASSHIST_ID")};
     if (!known.contains(procedure))
-        throw tlm::dbtool::FbDirectError(QStringLiteral("unknown procedure ") + procedure);
-    return m_db.scalar(QStringLiteral("select NEW_ID from ") + procedure).toInt();
+        throw FbError(QStringLiteral("unknown procedure ") + procedure);
+    return m_db.selectValue(QStringLiteral("select NEW_ID from ") + procedure).toInt();
 }
 
 void TestDatabase::setSchoolYear(const QString &year)
 {
     m_db.execute(QStringLiteral("update F_VERSION set ANNEE=?"), {year});
-    m_db.commit();
+    commit();
 }
 
 int TestDatabase::addEtab(const QString &rne, const QString &name, const QString &sigle)
@@ -172,7 +171,7 @@ int TestDatabase::addEtab(const QString &rne, const QString &name, const QString
                                 "values (?,?,?,?,?,?,?)"),
                  {id, rne, name, text(sigle), QStringLiteral("1 rue de l'Ecole"),
                   QStringLiteral("69000"), QStringLiteral("LYON")});
-    m_db.commit();
+    commit();
     return id;
 }
 
@@ -180,7 +179,7 @@ void TestDatabase::addDivision(const QString &rne, const QString &code, const QS
 {
     m_db.execute(QStringLiteral("insert into F_DIV (UAARNE,DIVCOD,DIVLIB) values (?,?,?)"),
                  {rne, code, text(label.isEmpty() ? code : label)});
-    m_db.commit();
+    commit();
 }
 
 int TestDatabase::addHealthStaff(const QString &nom, const QString &prenom, int proid)
@@ -188,7 +187,7 @@ int TestDatabase::addHealthStaff(const QString &nom, const QString &prenom, int 
     const int id = nextId(QStringLiteral("INC_PERSON_ID"));
     m_db.execute(QStringLiteral("insert into F_MIF (MIFID,MIFNOM,MIFPRE,PROID) values (?,?,?,?)"),
                  {id, nom, prenom, proid});
-    m_db.commit();
+    commit();
     return id;
 }
 
@@ -199,7 +198,7 @@ void TestDatabase::addLogin(const QString &login, const QString &password, int m
     // count from the stored value).
     m_db.execute(QStringLiteral("insert into F_INFIRM (MIFID,PASSLOG,PASSMOT) values (?,?,?)"),
                  {mifid > 0 ? QVariant(mifid) : QVariant(), login, PasswordCodec::hash(password, 1000)});
-    m_db.commit();
+    commit();
 }
 
 int TestDatabase::addPupil(const Pupil &p)
@@ -211,7 +210,7 @@ int TestDatabase::addPupil(const Pupil &p)
                  {id, text(p.noet), p.nom, p.prenom, date(p.naissance), p.sexe, text(p.regime),
                   text(p.division), p.ereno > 0 ? QVariant(p.ereno) : QVariant(), p.rne,
                   p.present});
-    m_db.commit();
+    commit();
     return id;
 }
 
@@ -221,7 +220,7 @@ int TestDatabase::addStaff(const Staff &s)
     m_db.execute(QStringLiteral("insert into F_IND (INDID,AINOMU,AIPREN,AISEXE,UAARNE,PRESENT) "
                                 "values (?,?,?,?,?,?)"),
                  {id, s.nom, s.prenom, s.sexe, s.rne, s.present});
-    m_db.commit();
+    commit();
     return id;
 }
 
@@ -270,7 +269,7 @@ int TestDatabase::addVisit(const Visit &v)
         m_db.execute(QStringLiteral("insert into F_DEPINF (PNUM,DEPOUIE,DEPVUE,DEPSM,DEPI,DEPCS,DEPVM,DEPTYP) "
                                     "values (?,'E','E','N','O','N','N','02')"),
                      {pnum});
-    m_db.commit();
+    commit();
     return pnum;
 }
 
@@ -280,7 +279,7 @@ void TestDatabase::addInfirmarySheet(int eleid, bool pu, bool pai, bool pps)
     m_db.execute(QStringLiteral("insert into F_ELFI (ELEID,ELFIFM,ELFIPU,ELFIPAI,ELFIACCO,ELFIHAND,"
                                 "ELFICMU,ELFIAS,ELFIAIU) values (?,'N',?,?,'N',?,'N','N','N')"),
                  {eleid, on(pu), on(pai), on(pps)});
-    m_db.commit();
+    commit();
 }
 
 void TestDatabase::addPathologySheet(int eleid, const QString &allergies, const QString &medicaments)
@@ -288,7 +287,7 @@ void TestDatabase::addPathologySheet(int eleid, const QString &allergies, const 
     m_db.execute(QStringLiteral("insert into F_PATH (ELEID,PATHDMAJ,PATHALLE,PATHMEDI,PATHASTH) "
                                 "values (?,?,?,?,'N')"),
                  {eleid, QDate::currentDate(), text(allergies), text(medicaments)});
-    m_db.commit();
+    commit();
 }
 
 void TestDatabase::addVaccination(int eleid, int vaccid, const QDate &when, const QString &nature)
@@ -296,14 +295,14 @@ void TestDatabase::addVaccination(int eleid, int vaccid, const QDate &when, cons
     m_db.execute(QStringLiteral("insert into F_VACCEL (ELEID,VACCID,VACCDAT,VACCNAT,VACCEE) "
                                 "values (?,?,?,?,'N')"),
                  {eleid, vaccid, date(when), nature});
-    m_db.commit();
+    commit();
 }
 
 int TestDatabase::addProject(const QString &label)
 {
     const int id = nextId(QStringLiteral("INC_PROJET_ID"));
     m_db.execute(QStringLiteral("insert into F_PROJ (PROJID,PROJLIB) values (?,?)"), {id, label});
-    m_db.commit();
+    commit();
     return id;
 }
 
@@ -315,7 +314,7 @@ int TestDatabase::addActivity(int type, int mifid, const QDate &when, const QStr
                                 "values (?,?,?,?,?,?,?)"),
                  {id, type, mifid, projid > 0 ? QVariant(projid) : QVariant(), date(when),
                   text(theme), eleves > 0 ? QVariant(eleves) : QVariant()});
-    m_db.commit();
+    commit();
     return id;
 }
 

@@ -9,7 +9,7 @@
 // at this ORV_ROOT and writes the main program's registry values;
 // secureDatabase() puts the database into the secured container.
 
-#include "database/access/FbDirect.h"
+#include "platform/db/FbDatabase.h"
 
 #include <QDate>
 #include <QList>
@@ -49,14 +49,21 @@ public:
     // Detaches and secures the database into dataDir()/telmora.zip as the
     // programs find it when none runs. Needs the core's TSecure.
     bool secureDatabase();
-    tlm::dbtool::FbDirect &db() { return m_db; }
+    // The fixture's attachment (TELMORA); its default transaction holds the
+    // work of the caller until commit().
+    tlm::db::FbDatabase &db() { return m_db; }
+    // Commits the default transaction of db() when it is active.
+    void commit();
+    // Opens db() again after detach() or secureDatabase(); detach() closes it.
+    void attach();
+    void detach();
 
     // The built empty database image and its gbak backup.
     static QString imagePath();
     static QString backupPath();
-    // Points this process at a private Firebird root (once per process),
-    // through tlm::db::FbRuntime when the Firebird layer is built; a test that
-    // configured FbRuntime itself keeps its root.
+    // Points this process at a private Firebird root through
+    // tlm::db::FbRuntime::configure (once per process, before the first
+    // attachment); a test that configured FbRuntime itself keeps its root.
     static void configureFirebird();
     // The Firebird root in use (for gbak/gfix children and the code under test).
     static QString firebirdRoot();
@@ -146,7 +153,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_error;
-    tlm::dbtool::FbDirect m_db;
+    tlm::db::FbDatabase m_db;
 };
 
 } // namespace tlm::test
