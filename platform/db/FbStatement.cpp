@@ -831,6 +831,21 @@ QVariant FbStatement::executeScalar()
 
 // ---- one-shot statements of FbDatabase (they need FbStatement)
 
+namespace {
+
+// A CHAR value without its trailing blanks, as the datasets give it.
+QVariant withoutCharPadding(const FbStatement &st, int column, const QVariant &v)
+{
+    if (st.field(column).type != FbFieldType::Char || v.isNull())
+        return v;
+    QString text = v.toString();
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
 qint64 FbDatabase::execute(const QString &sql, const QVariantList &values, FbTransaction *tr)
 {
     FbStatement st(this, tr);
@@ -853,14 +868,7 @@ QList<QVariantList> FbDatabase::selectRows(const QString &sql, const QVariantLis
         QVariantList row;
         row.reserve(st.fieldCount());
         for (int i = 0; i < st.fieldCount(); ++i) {
-            QVariant v = st.value(i);
-            if (st.field(i).type == FbFieldType::Char && !v.isNull()) {
-                QString text = v.toString();
-                while (text.endsWith(QLatin1Char(' ')))
-                    text.chop(1);
-                v = text;
-            }
-            row << v;
+            row << withoutCharPadding(st, i, st.value(i));
         }
         rows << row;
     }
@@ -873,14 +881,8 @@ QVariant FbDatabase::selectValue(const QString &sql, const QVariantList &values,
     st.setSql(sql);
     st.prepare();
     st.setParams(values);
-    QVariant v = st.executeScalar();
-    if (st.fieldCount() > 0 && st.field(0).type == FbFieldType::Char && !v.isNull()) {
-        QString text = v.toString();
-        while (text.endsWith(QLatin1Char(' ')))
-            text.chop(1);
-        v = text;
-    }
-    return v;
+    const QVariant v = st.executeScalar();
+    return st.fieldCount() > 0 ? withoutCharPadding(st, 0, v) : v;
 }
 
 QString FbDatabase::prepareError(const QString &sql, QString *warning, FbTransaction *tr)
