@@ -222,7 +222,7 @@ FbTransaction *FbStatement::transaction() const
 
 void FbStatement::setSql(const QString &sql)
 {
-    if (sql == m_sql && (m_stmt || m_parsed.sql.isEmpty() == sql.isEmpty()))
+    if (sql == m_sql)
         return;
     releaseHandles();
     m_sql = sql;
@@ -620,6 +620,7 @@ void FbStatement::execute()
     m_affected = 0;
     for (QVariant &v : m_row)
         v = QVariant();
+    m_runTr = tr;
     const bool cursor = (m_type == isc_info_sql_stmt_select || m_type == isc_info_sql_stmt_select_for_upd)
                         && !m_fields.isEmpty();
     if (cursor) {
@@ -627,7 +628,6 @@ void FbStatement::execute()
             return m_stmt->openCursor(s, tr->handle(), inMeta, inBuf.isEmpty() ? nullptr : inBuf.data(),
                                       m_outMeta, 0);
         });
-        m_runTr = tr;
         m_eof = false;
     } else {
         const bool hasOut = !m_fields.isEmpty();
@@ -636,10 +636,8 @@ void FbStatement::execute()
                             hasOut ? m_outMeta : nullptr, hasOut ? m_outBuf.data() : nullptr);
             m_affected = qint64(m_stmt->getAffectedRecords(s));
         });
-        if (hasOut) {
-            m_runTr = tr;
+        if (hasOut)
             decodeRow();
-        }
         m_eof = true;
     }
 }
@@ -677,9 +675,10 @@ void FbStatement::close()
 
 void FbStatement::transactionEnded(FbTransaction *tr)
 {
-    if (!m_rs || m_runTr != tr)
+    if (m_runTr != tr)
         return;
     close();
+    m_runTr = nullptr;
     if (m_endNotify)
         m_endNotify();
 }
