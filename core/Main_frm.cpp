@@ -350,7 +350,7 @@ void TfrmMain::buildActions()
     child(addCommand(mnuPassage, QStringLiteral("mniSynthese"), QStringLiteral("&Synthèse journée(s)"), [this] {
         if (!requireEtab())
             return;
-        if (TChildWindow *w = findChild(ChildKind::Synthesis, m_tag)) {
+        if (TChildWindow *w = findChildWindow(ChildKind::Synthesis, m_tag)) {
             restoreChild(w);
             return;
         }
@@ -964,7 +964,7 @@ void TfrmMain::addChild(TChildWindow *w)
     m_mdi->addSubWindow(w);
 }
 
-TChildWindow *TfrmMain::findChild(ChildKind kind, int tag, int personId) const
+TChildWindow *TfrmMain::findChildWindow(ChildKind kind, int tag, int personId) const
 {
     for (TChildWindow *w : childWindows())
         if (w->kind() == kind && w->tag() == tag && (personId < 0 || w->personId() == personId))
@@ -1001,7 +1001,7 @@ void TfrmMain::openFromFactory(ChildKind kind, const ChildRequest &request)
 void TfrmMain::openListWindow(ChildKind kind)
 {
     if (kind == ChildKind::Etablissement) {
-        if (TChildWindow *w = findChild(kind, 0)) {
+        if (TChildWindow *w = findChildWindow(kind, 0)) {
             w->setEnabled(true);
             w->showNormal();
             m_mdi->setActiveSubWindow(w);
@@ -1013,7 +1013,7 @@ void TfrmMain::openListWindow(ChildKind kind)
         return;
     }
     if (kind == ChildKind::PersMed) {
-        if (TChildWindow *w = findChild(kind, 0)) {
+        if (TChildWindow *w = findChildWindow(kind, 0)) {
             w->showNormal();
             m_mdi->setActiveSubWindow(w);
             return;
@@ -1026,7 +1026,7 @@ void TfrmMain::openListWindow(ChildKind kind)
         }
         return;
     }
-    if (TChildWindow *w = findChild(kind, m_tag)) {
+    if (TChildWindow *w = findChildWindow(kind, m_tag)) {
         restoreChild(w);
         return;
     }
@@ -1075,7 +1075,7 @@ void TfrmMain::OpenMedicalRecord(QChar page)
         MessageService::showError(kTooMany);
         return;
     }
-    if (TChildWindow *w = findChild(ChildKind::Medical, m_tag, CurrentPersonId)) {
+    if (TChildWindow *w = findChildWindow(ChildKind::Medical, m_tag, CurrentPersonId)) {
         restoreChild(w);
         return;
     }
@@ -1094,7 +1094,7 @@ void TfrmMain::OpenMedicalRecord(QChar page)
 
 void TfrmMain::OpenVisitHistory()
 {
-    if (TChildWindow *w = findChild(ChildKind::History, m_tag, CurrentPersonId)) {
+    if (TChildWindow *w = findChildWindow(ChildKind::History, m_tag, CurrentPersonId)) {
         restoreChild(w);
         return;
     }
@@ -1107,7 +1107,7 @@ void TfrmMain::OpenVisitHistory()
 
 void TfrmMain::OpenPreviousYears()
 {
-    if (TChildWindow *w = findChild(ChildKind::PreviousYears, m_tag, CurrentPersonId)) {
+    if (TChildWindow *w = findChildWindow(ChildKind::PreviousYears, m_tag, CurrentPersonId)) {
         restoreChild(w);
         return;
     }

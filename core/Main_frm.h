@@ -183,7 +183,7 @@ private:
     void onEtabMenu();
     void openActivity(ChildKind kind);
     void openFromFactory(ChildKind kind, const ChildRequest &req);
-    TChildWindow *findChild(ChildKind kind, int tag, int personId = -1) const;
+    TChildWindow *findChildWindow(ChildKind kind, int tag, int personId = -1) const;
     void aboutBox();
     void rememberUserChecked();
 
