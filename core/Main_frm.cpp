@@ -6,6 +6,7 @@
 #include "core/LoginDialog.h"
 #include "core/MDP_frm.h"
 #include "core/Main_dmd.h"
+#include "core/RegistryVariable.h"
 #include "platform/db/FbError.h"
 #include "platform/machine/Paths.h"
 #include "platform/machine/Registry.h"
@@ -54,7 +55,6 @@ QPointer<TfrmMain> g_main;
 const QString kAppTitle = QStringLiteral("Telmora V7.2");
 const QString kVersionLabel = QStringLiteral("TELMORA V7.2");
 const QString kExpectedVersion = QStringLiteral("7.0");
-const QString kSettingsKey = QStringLiteral("Software\\ORVANDIE\\TELMORA");
 const QString kDefault = QStringLiteral("Default");
 const QString kNoEtab = QStringLiteral("Veuillez sélectionner un établissement");
 const QString kTooMany = QStringLiteral("Trop de fenêtres ouvertes");
@@ -145,28 +145,9 @@ TChildWindow::TChildWindow(ChildKind kind, QWidget *parent)
 
 // ------------------------------------------------------------------ settings
 
-QString TfrmMain::readSetting(const QString &name)
-{
-    try {
-        machine::Registry reg(machine::RootKey::LocalMachine);
-        if (reg.openKey(kSettingsKey, true) && reg.valueExists(name))
-            return reg.readString(name);
-    } catch (const std::exception &) {
-    }
-    writeSetting(name, kDefault);
-    return kDefault;
-}
+QString TfrmMain::readSetting(const QString &name) { return AppRegistry::read(name); }
 
-void TfrmMain::writeSetting(const QString &name, const QString &value)
-{
-    try {
-        machine::Registry reg(machine::RootKey::LocalMachine);
-        if (reg.openKey(kSettingsKey, true))
-            reg.writeString(name, value);
-    } catch (const std::exception &) {
-        // A registry write failure never stops the program.
-    }
-}
+void TfrmMain::writeSetting(const QString &name, const QString &value) { AppRegistry::write(name, value); }
 
 // ------------------------------------------------------------------ window
 

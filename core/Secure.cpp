@@ -82,7 +82,12 @@ bool TSecure::Ouvrir() {
     return false;
   }
   zip.discard();
-  if (!QFile::remove(container)) {
+  // The container goes only once its copies are on the disk.
+  bool synced = true;
+  for (const QString &f : written)
+    synced = syncPath(f, false) && synced;
+  synced = syncPath(base.absolutePath(), true) && synced;
+  if (!synced || !QFile::remove(container)) {
     // Keep one state only: the container stays, its copies go.
     for (const QString &f : written)
       QFile::remove(f);

@@ -96,11 +96,13 @@ FbDatabase::~FbDatabase()
         close();
     } catch (...) {
     }
-    for (FbTransaction *tr : m_transactions)
-        if (tr != m_ownDefault)
-            tr->setDatabase(nullptr);
     delete m_ownDefault;
-    for (FbStatement *st : m_statements)
+    m_ownDefault = nullptr;
+    const QList<FbTransaction *> transactions = m_transactions;
+    for (FbTransaction *tr : transactions)
+        tr->setDatabase(nullptr);
+    const QList<FbStatement *> statements = m_statements;
+    for (FbStatement *st : statements)
         st->setDatabase(nullptr);
 }
 

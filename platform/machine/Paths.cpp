@@ -130,8 +130,12 @@ QString toNative(const QString& path)
         return resolveBelow(folder, splitComponents(p));
     }
 
-    // Relative: below the current folder.
-    return resolveBelow(current, splitComponents(p));
+    // Relative: from the current folder; ".." climbs up to the drive's root
+    // when the current folder lies on a drive, else up to "/".
+    const QString currentWin = toWindows(current);
+    if (!isNative(currentWin))
+        return toNative(currentWin + QLatin1Char('\\') + p);
+    return resolveBelow(QStringLiteral("/"), splitComponents(current) + splitComponents(p));
 }
 
 QString toWindows(const QString& nativePath)
@@ -177,6 +181,11 @@ QString toWindows(const QString& nativePath)
     if (out.endsWith(QLatin1Char('\\')) && out.startsWith(QLatin1String("\\\\")))
         out.chop(1);
     return out;
+}
+
+QString resolveIn(const QString& nativeFolder, const QString& relativePath)
+{
+    return resolveBelow(QDir::cleanPath(nativeFolder), splitComponents(relativePath));
 }
 
 QString currentFolder() { return toWindows(QDir::currentPath()); }

@@ -25,6 +25,10 @@ QString toWindows(const QString& nativePath);
 // True for "/..." paths, which toNative leaves untouched.
 bool isNative(const QString& path);
 
+// A Windows-form relative path resolved below a native folder with the same
+// lookup rules as toNative (case, "\\", ".exe").
+QString resolveIn(const QString& nativeFolder, const QString& relativePath);
+
 // The current folder in Windows form ("C:\..." when under a drive, else native).
 QString currentFolder();
 

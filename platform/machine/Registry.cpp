@@ -40,15 +40,27 @@ struct HiveValue {
 
 struct HiveKey {
     QString path;                // case preserved, components joined by "\"
-    QList<HiveValue> values;
+    QList<HiveValue> values;     // in the order written
+    QHash<QString, int> index;   // folded name -> position in values
 
-    int indexOf(const QString& name) const
+    int indexOf(const QString& name) const { return index.value(name.toCaseFolded(), -1); }
+    void append(const HiveValue& v)
     {
-        const QString folded = name.toCaseFolded();
-        for (int i = 0; i < values.size(); ++i)
-            if (values[i].name.toCaseFolded() == folded)
-                return i;
-        return -1;
+        index.insert(v.name.toCaseFolded(), int(values.size()));
+        values.append(v);
+    }
+    void removeAt(int i)
+    {
+        values.removeAt(i);
+        index.clear();
+        for (int j = 0; j < values.size(); ++j)
+            index.insert(values[j].name.toCaseFolded(), j);
+    }
+    void rename(int i, const QString& name)
+    {
+        index.remove(values[i].name.toCaseFolded());
+        values[i].name = name;
+        index.insert(name.toCaseFolded(), i);
     }
 };
 
@@ -241,7 +253,7 @@ Hive parseHive(const QByteArray& raw)
             for (const QString& part : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
                 prefix = prefix.isEmpty() ? part : prefix + QLatin1Char('\\') + part;
                 if (!hive.find(prefix))
-                    hive.keys.insert(prefix.toCaseFolded(), HiveKey{prefix, {}});
+                    hive.keys.insert(prefix.toCaseFolded(), HiveKey{prefix, {}, {}});
             }
             current = hive.find(prefix);
             continue;
@@ -263,7 +275,7 @@ Hive parseHive(const QByteArray& raw)
         if (existing >= 0)
             current->values[existing] = v;
         else
-            current->values.append(v);
+            current->append(v);
     }
     return hive;
 }
@@ -484,7 +496,7 @@ bool Registry::ensureKey(const QString& path, QString* storedPath)
                 if (const HiveKey* existing = hive.find(candidate)) {
                     prefix = existing->path;
                 } else {
-                    hive.keys.insert(candidate.toCaseFolded(), HiveKey{candidate, {}});
+                    hive.keys.insert(candidate.toCaseFolded(), HiveKey{candidate, {}, {}});
                     prefix = candidate;
                 }
             }
@@ -676,7 +688,7 @@ bool Registry::deleteValue(const QString& name)
                 why = QStringLiteral("Valeur \"%1\" introuvable dans la base de registre").arg(name);
                 return false;
             }
-            key->values.removeAt(i);
+            key->removeAt(i);
             return true;
         },
         &m_lastError);
@@ -701,7 +713,7 @@ bool Registry::renameValue(const QString& oldName, const QString& newName)
                 why = QStringLiteral("La valeur \"%1\" existe déjà").arg(newName);
                 return false;
             }
-            key->values[i].name = newName;
+            key->rename(i, newName);
             return true;
         },
         &m_lastError);
@@ -741,7 +753,7 @@ void Registry::writeValue(const QString& name, int type, const QString& text, co
                 v.name = key->values[i].name;   // the stored name keeps its case
                 key->values[i] = v;
             } else {
-                key->values.append(v);
+                key->append(v);
             }
             return true;
         },

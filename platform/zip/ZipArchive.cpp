@@ -111,9 +111,44 @@ bool ZipArchive::open(const QString &path, OpenMode mode) {
     return false;
   }
   m_path = path;
+  m_cancelled = false;
+  registerCallbacks();
   if (!m_password.isEmpty())
     zip_set_default_password(m_zip, m_password.constData());
   return true;
+}
+
+void ZipArchive::setProgress(Progress progress) {
+  m_progress = std::move(progress);
+  registerCallbacks();
+}
+
+bool ZipArchive::report(double fraction) {
+  if (m_cancelled)
+    return false;
+  if (m_progress && !m_progress(fraction))
+    m_cancelled = true;
+  return !m_cancelled;
+}
+
+void ZipArchive::onLibzipProgress(struct ::zip *, double fraction, void *self) {
+  static_cast<ZipArchive *>(self)->report(fraction);
+}
+
+int ZipArchive::onLibzipCancel(struct ::zip *, void *self) {
+  return static_cast<ZipArchive *>(self)->m_cancelled ? 1 : 0;
+}
+
+void ZipArchive::registerCallbacks() {
+  if (!m_zip)
+    return;
+  if (m_progress) {
+    zip_register_progress_callback_with_state(m_zip, 0.01, &ZipArchive::onLibzipProgress, nullptr, this);
+    zip_register_cancel_callback_with_state(m_zip, &ZipArchive::onLibzipCancel, nullptr, this);
+  } else {
+    zip_register_progress_callback_with_state(m_zip, 0.01, nullptr, nullptr, nullptr);
+    zip_register_cancel_callback_with_state(m_zip, nullptr, nullptr, nullptr);
+  }
 }
 
 void ZipArchive::setPassword(const QString &password) {
@@ -200,7 +235,9 @@ bool ZipArchive::addFile(const QString &filePath, const QString &entryName) {
     }
   }
   const auto i = zip_uint64_t(index);
-  if (zip_set_file_compression(m_zip, i, ZIP_CM_DEFLATE, zip_uint32_t(m_level)) != 0)
+  // libzip's own default is the slowest level (9); zlib's and Info-ZIP's is 6.
+  const int level = (m_level >= 1 && m_level <= 9) ? m_level : 6;
+  if (zip_set_file_compression(m_zip, i, ZIP_CM_DEFLATE, zip_uint32_t(level)) != 0)
     return failZip(entryName);
   if (zip_file_set_mtime(m_zip, i, time_t(info.lastModified().toSecsSinceEpoch()), 0) != 0)
     return failZip(entryName);
@@ -261,8 +298,12 @@ bool ZipArchive::addFolder(const QString &relativeFolder) {
 bool ZipArchive::close() {
   if (!m_zip)
     return fail(QStringLiteral("archive non ouverte"));
+  m_cancelled = false;
   if (zip_close(m_zip) != 0) {
-    failZip(m_path);
+    if (m_cancelled)
+      fail(QStringLiteral("opération annulée"));
+    else
+      failZip(m_path);
     zip_discard(m_zip);
     m_zip = nullptr;
     return false;
@@ -336,7 +377,16 @@ bool ZipArchive::extractAll(const QString &targetDir, QStringList *written) {
   QStringList temps;
   bool ok = true;
   QByteArray buffer(kBufferSize, Qt::Uninitialized);
+  qint64 totalBytes = 0, doneBytes = 0;
+  for (const Item &it : items)
+    totalBytes += it.entry.size;
+  m_cancelled = false;
+  ok = report(0);
+  if (!ok)
+    m_error = QStringLiteral("opération annulée");
   for (Item &it : items) {
+    if (!ok)
+      break;
     const QString relDir = it.entry.isDirectory ? it.relative : it.relative.section(QLatin1Char('/'), 0, -2);
     if (!makeFoldersBelow(target, relDir, &createdDirs, &m_error)) {
       ok = false;
@@ -385,6 +435,11 @@ bool ZipArchive::extractAll(const QString &targetDir, QStringList *written) {
         break;
       }
       total += n;
+      doneBytes += n;
+      if (!report(totalBytes > 0 ? double(doneBytes) / double(totalBytes) : 1.0)) {
+        ok = fail(QStringLiteral("opération annulée"));
+        break;
+      }
     }
     if (!ok)
       break;
@@ -437,7 +492,12 @@ bool ZipArchive::test() {
   if (!m_zip)
     return fail(QStringLiteral("archive non ouverte"));
   QByteArray buffer(kBufferSize, Qt::Uninitialized);
-  for (const ZipEntry &e : entries()) {
+  const auto list = entries();
+  qint64 totalBytes = 0, doneBytes = 0;
+  for (const ZipEntry &e : list)
+    totalBytes += e.size;
+  m_cancelled = false;
+  for (const ZipEntry &e : list) {
     if (e.isDirectory)
       continue;
     ZipFilePtr in(zip_fopen_index(m_zip, zip_uint64_t(e.index), 0));
@@ -451,6 +511,9 @@ bool ZipArchive::test() {
       if (n == 0)
         break;
       total += n;
+      doneBytes += n;
+      if (!report(totalBytes > 0 ? double(doneBytes) / double(totalBytes) : 1.0))
+        return fail(QStringLiteral("opération annulée"));
     }
     if (total != e.size)
       return fail(e.name + QLatin1String(": taille incorrecte"));

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct zip;
 
 namespace tlm::zip {
@@ -56,11 +58,18 @@ public:
   // afterwards (traditional PKWARE encryption); empty: none. The password
   // is taken as Latin-1 bytes, as Windows programs of the suite use it.
   void setPassword(const QString &password);
-  // Deflate level 1..9 (0: zlib's default, 6) for the entries added afterwards.
+  // Deflate level 1..9 for the entries added afterwards (0: 6, as zlib and Info-ZIP).
   void setCompressionLevel(int level) { m_level = level; }
   // Folder that relative names of addRelative / addFolder start from.
   void setBaseDirectory(const QString &dir) { m_baseDir = dir; }
   QString baseDirectory() const { return m_baseDir; }
+
+  // Called while close() writes and while extractAll() / test() read, with
+  // the fraction done (0..1); returning false cancels the operation (it then
+  // fails as a failure would, leaving nothing half done).
+  using Progress = std::function<bool(double fraction)>;
+  void setProgress(Progress progress);
+  bool wasCancelled() const { return m_cancelled; }
 
   QList<ZipEntry> entries() const;
   // Index of the entry of that name (case and separators folded), or -1.
@@ -99,6 +108,12 @@ public:
 private:
   bool fail(const QString &message);
   bool failZip(const QString &what);
+  bool report(double fraction);
+  void registerCallbacks();
+  static void onLibzipProgress(struct ::zip *, double fraction, void *self);
+  static int onLibzipCancel(struct ::zip *, void *self);
+  Progress m_progress;
+  bool m_cancelled = false;
   struct ::zip *m_zip = nullptr;
   QString m_path;
   QByteArray m_password;

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QThread>
 
 using namespace tlm::db;
 using tlm::db::test::TestDb;
@@ -43,8 +45,13 @@ void TestRuntime::rootFolder()
     // Preparing again (another program starting) keeps it as it is.
     FbRuntime::prepare(root);
     FbRuntime::configure(root);
-    // Once the library is in use, another root is refused.
+    // A plain path is opened in this process (embedded), never through a server.
     TestDb inUse;
+    FbStatement st(&inUse.db);
+    st.setSql("select MON$REMOTE_PROTOCOL from MON$ATTACHMENTS "
+              "where MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    QVERIFY(st.executeScalar().isNull());
+    // Once the library is in use, another root is refused.
     QTemporaryDir other;
     QVERIFY_THROWS_EXCEPTION(FbError, FbRuntime::configure(other.filePath("root")));
     QCOMPARE(FbRuntime::rootDir(), root);
@@ -163,9 +170,105 @@ void TestRuntime::fbrunRunsToolsWithTheRoot()
     QVERIFY(QFileInfo(dir.filePath("fresh-root/firebird.conf")).exists());
 }
 
+// A "host:path" database goes through a real Firebird server started here on
+// loopback with its own root, security database and port.
 void TestRuntime::serverMode()
 {
-    QSKIP("server mode is covered by the suite's CI run on loopback");
+    const QString server = QFileInfo::exists("/usr/sbin/firebird") ? QString("/usr/sbin/firebird")
+                                                                    : FbRuntime::toolPath("firebird");
+    if (server.isEmpty() || FbRuntime::toolPath("isql-fb").isEmpty())
+        QSKIP("the Firebird server program is not installed");
+
+    QTemporaryDir dir;
+    const QString root = dir.filePath("server-root");
+    FbRuntime::prepare(root);
+    const QString security = root + "/security3.fdb";
+    {
+        // The server's own users, in its own security database (never the
+        // system's): named by the server root's configuration.
+        QFile conf(root + "/firebird.conf");
+        QVERIFY(conf.open(QIODevice::Append));
+        conf.write(QStringLiteral("SecurityDatabase = %1\n").arg(security).toUtf8());
+        QFile::remove(root + "/databases.conf");
+        QFile aliases(root + "/databases.conf");
+        QVERIFY(aliases.open(QIODevice::WriteOnly));
+        aliases.write(QStringLiteral("security.db = %1\n{\n  RemoteAccess = false\n}\n")
+                          .arg(security)
+                          .toUtf8());
+        QFile script(dir.filePath("security.sql"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("CREATE DATABASE '%1/security3.fdb';\n"
+                                    "CREATE USER TELMORA PASSWORD 'vokel' USING PLUGIN Srp;\n"
+                                    "COMMIT;\n")
+                         .arg(root)
+                         .toUtf8());
+    }
+    QProcess setup;
+    // Run with the server root as it is (fbrun would write its configuration back).
+    setup.setProcessEnvironment(FbRuntime::childEnvironment(root, "SYSDBA", QString()));
+    setup.start(FbRuntime::toolPath("isql-fb"), {"-q", "-i", dir.filePath("security.sql")});
+    QVERIFY(setup.waitForFinished(120000));
+    if (setup.exitCode() != 0)
+        QSKIP(qPrintable("cannot prepare the server's users: " + setup.readAllStandardError()));
+
+    // The database file is made here (embedded), then used through the server only.
+    const QString file = dir.filePath("served.fdb");
+    FbCreateParams cp;
+    cp.path = file;
+    cp.userName = "TELMORA";
+    FbDatabase::createDatabase(cp);
+
+    const int port = 30000 + int(QCoreApplication::applicationPid() % 20000);
+    QProcess srv;
+    srv.setProcessEnvironment(FbRuntime::childEnvironment(root, QString(), QString()));
+    srv.start(server, {"-p", QString::number(port)});
+    if (!srv.waitForStarted(10000))
+        QSKIP("the Firebird server cannot start");
+    auto stopServer = qScopeGuard([&srv] {
+        srv.terminate();
+        if (!srv.waitForFinished(10000)) {
+            srv.kill();
+            srv.waitForFinished(10000);
+        }
+    });
+
+    FbDatabase db;
+    db.setDatabaseName(QStringLiteral("127.0.0.1/%1:%2").arg(port).arg(file));
+    db.setUserName("TELMORA");
+    db.setPassword("vokel");
+    QString lastError;
+    for (int attempt = 0; attempt < 50 && !db.isConnected(); ++attempt) {
+        try {
+            db.open();
+        } catch (const FbError &e) {
+            lastError = e.text();
+            QThread::msleep(200);
+        }
+    }
+    if (!db.isConnected())
+        QSKIP(qPrintable("the Firebird server does not answer: " + lastError));
+
+    FbTransaction tr(&db);
+    FbStatement st(&db, &tr);
+    st.setSql("select MON$REMOTE_PROTOCOL from MON$ATTACHMENTS "
+              "where MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    QVERIFY(st.executeScalar().toString().startsWith("TCP"));
+    db.executeImmediate("create table T (V varchar(20))", &tr);
+    tr.commitRetaining();
+    st.setSql("insert into T values (:V)");
+    st.setParam("V", QString::fromUtf8("ŒDIPE ZOË €"));
+    st.execute();
+    st.setSql("select V from T");
+    QCOMPARE(st.executeScalar().toString(), QString::fromUtf8("ŒDIPE ZOË €"));
+    tr.commit();
+
+    // A wrong password is refused by the server.
+    FbDatabase intruder;
+    intruder.setDatabaseName(db.databaseName());
+    intruder.setUserName("TELMORA");
+    intruder.setPassword("wrong");
+    QVERIFY_THROWS_EXCEPTION(FbError, intruder.open());
+    db.close();
 }
 
 QTEST_GUILESS_MAIN(TestRuntime)

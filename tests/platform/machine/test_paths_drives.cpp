@@ -86,7 +86,15 @@ private slots:
         QVERIFY(QDir::setCurrent(root() + QStringLiteral("/C/WinAppli")));
         QCOMPARE(Paths::toNative(QStringLiteral("orv_inst\\param")), root() + QStringLiteral("/C/WinAppli/ORV_Inst/Param"));
         QCOMPARE(Paths::toNative(QStringLiteral("\\prog\\orv_svg.exe")), root() + QStringLiteral("/C/Prog/ORV_Svg"));
+        QCOMPARE(Paths::toNative(QStringLiteral("..\\..\\prog")), root() + QStringLiteral("/C/Prog"));
         QCOMPARE(Paths::currentFolder(), QStringLiteral("C:\\WinAppli"));
+        // On a network drive ".." stops at the drive's root; outside every drive it climbs the native folders.
+        QVERIFY(QDir::setCurrent(root() + QStringLiteral("/srv/data/Sub")));
+        QCOMPARE(Paths::toNative(QStringLiteral("..\\..\\sub\\fichier.txt")), root() + QStringLiteral("/srv/data/Sub/Fichier.TXT"));
+        QCOMPARE(Drives::cancelConnection(QStringLiteral("F:")), NetError::Ok);
+        QVERIFY(Drives::removeShare(QStringLiteral("\\\\SERVER\\Data")));
+        QCOMPARE(Paths::toNative(QStringLiteral("..\\..\\..\\c\\winappli")), root() + QStringLiteral("/C/WinAppli"));
+        QCOMPARE(Paths::toNative(QStringLiteral("fichier.txt")), root() + QStringLiteral("/srv/data/Sub/Fichier.TXT"));
     }
 
     void toWindows()

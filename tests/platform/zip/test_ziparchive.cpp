@@ -219,6 +219,47 @@ private slots:
     QCOMPARE(readFile(out + "/tlmhisto.gdb"), QByteArray("kept"));
   }
 
+  void progressAndCancel() {
+    QTemporaryDir tmp;
+    const QString src = tmp.filePath("src");
+    writeFile(src + "/a.gdb", sampleData(3000000));
+    writeFile(src + "/b.gdb", sampleData(1000000));
+    const QString archive = tmp.filePath("c.zip");
+    writeFile(archive, "previous container");
+
+    // Cancelled while writing: the previous file is untouched.
+    ZipArchive za;
+    za.setBaseDirectory(src);
+    za.setProgress([](double f) { return f < 0.3; });
+    QVERIFY(za.open(archive, OpenMode::Truncate));
+    QVERIFY(za.addFolder());
+    QVERIFY(!za.close());
+    QVERIFY(za.wasCancelled());
+    QCOMPARE(readFile(archive), QByteArray("previous container"));
+
+    QList<double> seen;
+    za.setProgress([&seen](double f) { seen << f; return true; });
+    QVERIFY(za.open(archive, OpenMode::Truncate));
+    QVERIFY(za.addFolder());
+    QVERIFY2(za.close(), qPrintable(za.errorString()));
+    QVERIFY(!seen.isEmpty());
+
+    // Reading: fractions grow to 1; a cancel part-way leaves nothing.
+    const QString out = tmp.filePath("out");
+    QDir().mkpath(out);
+    seen.clear();
+    QVERIFY(za.open(archive));
+    QVERIFY(za.extractAll(out));
+    QVERIFY(std::is_sorted(seen.cbegin(), seen.cend()));
+    QCOMPARE(seen.last(), 1.0);
+    const QString out2 = tmp.filePath("out2");
+    QDir().mkpath(out2);
+    za.setProgress([](double f) { return f < 0.5; });
+    QVERIFY(!za.extractAll(out2));
+    QVERIFY(za.wasCancelled());
+    QCOMPARE(listTree(out2), QStringList());
+  }
+
   void entryNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("safe");

@@ -1,0 +1,18 @@
+// Settings shared by every program of the suite that carries the
+// maintenance library. One place, one default each.
+#pragma once
+
+#include <QString>
+
+namespace maint {
+
+// Output alphabet of the password derivation (UCryptage): 15 characters.
+// Every program of the suite must use the same value, or the passwords
+// derived from an establishment code no longer match between them.
+inline constexpr char kDefaultPasswordAlphabet[] = "K7QX2MRW9TZ4HNP";
+
+// The alphabet in force: TELMORA_PASSWORD_ALPHABET when it holds exactly
+// 15 distinct characters, else the default above.
+QString PasswordAlphabet();
+
+}  // namespace maint

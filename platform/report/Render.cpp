@@ -1,0 +1,208 @@
+#include "platform/report/Render.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QLinearGradient>
+#include <QPdfWriter>
+
+#include "platform/report/Measure.h"
+#include "platform/report/RotatedLabel.h"
+
+namespace tlm::report {
+
+namespace {
+
+// Fonts sized for the device: a font of P points must be P * dpi / 72 model
+// units high in model space whatever the device's own resolution.
+class DeviceFonts {
+public:
+  DeviceFonts(QPaintDevice *device, double modelDpi) : device_(device), modelDpi_(modelDpi) {
+    deviceDpi_ = device ? device->logicalDpiY() : modelDpi;
+  }
+  const QFont &font(const FontSpec &s) {
+    const QString key = s.family + QLatin1Char('|') + QString::number(s.pointSize) + QChar(s.bold ? 'b' : '-') +
+                        QChar(s.italic ? 'i' : '-') + QChar(s.underline ? 'u' : '-');
+    auto it = fonts_.find(key);
+    if (it == fonts_.end()) {
+      FontSpec scaled = s;
+      scaled.pointSize = s.pointSize * modelDpi_ / deviceDpi_;
+      it = fonts_.insert(key, makeFont(scaled));
+    }
+    return *it;
+  }
+  double advance(const QFont &f, const QString &text) { return QFontMetricsF(f, device_).horizontalAdvance(text); }
+
+private:
+  QPaintDevice *device_;
+  double modelDpi_;
+  double deviceDpi_;
+  QHash<QString, QFont> fonts_;
+};
+
+void drawBorders(QPainter &p, const PageItem &it) {
+  if (it.border == NoBorder)
+    return;
+  QPen pen(it.color);
+  pen.setWidthF(it.penWidth > 0 ? it.penWidth : 1);
+  p.setPen(pen);
+  const QRectF r = it.rect;
+  if (it.border & BorderLeft)
+    p.drawLine(r.topLeft(), r.bottomLeft());
+  if (it.border & BorderTop)
+    p.drawLine(r.topLeft(), r.topRight());
+  if (it.border & BorderRight)
+    p.drawLine(r.topRight(), r.bottomRight());
+  if (it.border & BorderBottom)
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+}
+
+void drawText(QPainter &p, const PageItem &it, DeviceFonts &fonts) {
+  if (it.fill.isValid() && it.angle == 0)
+    p.fillRect(it.rect, it.fill);
+  const QFont &font = fonts.font(it.font);
+  if (it.angle != 0) {
+    TDrawRotatedText::fromItem(it).draw(p, font);
+    drawBorders(p, it);
+    return;
+  }
+  if (!it.text.isEmpty()) {
+    Measurer &m = Measurer::instance();
+    const double lineH = m.lineHeight(it.font);
+    const double ascent = m.ascent(it.font);
+    if (it.clip) {
+      p.save();
+      p.setClipRect(it.rect, Qt::IntersectClip);
+    }
+    if (p.font() != font)
+      p.setFont(font);
+    if (p.pen().color() != it.color || p.pen().style() != Qt::SolidLine)
+      p.setPen(QPen(it.color));
+    const bool single = !it.text.contains(QLatin1Char('\n'));
+    const QStringList lines = single ? QStringList{it.text} : it.lines();
+    const double blockH = lines.size() * lineH;
+    double top = it.rect.top();
+    if (it.alignment & Qt::AlignBottom)
+      top = it.rect.bottom() - blockH;
+    else if (it.alignment & Qt::AlignVCenter)
+      top = it.rect.top() + (it.rect.height() - blockH) / 2;
+    for (int i = 0; i < lines.size(); ++i) {
+      double x = it.rect.left();
+      if (it.alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
+        const double w = fonts.advance(font, lines[i]);
+        x = (it.alignment & Qt::AlignRight) ? it.rect.right() - w : it.rect.left() + (it.rect.width() - w) / 2;
+      }
+      p.drawText(QPointF(x, top + i * lineH + ascent), lines[i]);
+    }
+    if (it.clip)
+      p.restore();
+  }
+  drawBorders(p, it);
+}
+
+void drawItem(QPainter &p, const PageItem &it, DeviceFonts &fonts) {
+  switch (it.kind) {
+  case ItemKind::Text:
+    drawText(p, it, fonts);
+    break;
+  case ItemKind::Line: {
+    QPen pen(it.color);
+    pen.setWidthF(it.penWidth > 0 ? it.penWidth : 1);
+    p.setPen(pen);
+    const QRectF r = it.rect;
+    if (r.height() < 0.5)
+      p.drawLine(QPointF(r.left(), r.top()), QPointF(r.right(), r.top()));
+    else if (r.width() < 0.5)
+      p.drawLine(QPointF(r.left(), r.top()), QPointF(r.left(), r.bottom()));
+    else
+      p.drawLine(r.topLeft(), r.bottomRight());
+    break;
+  }
+  case ItemKind::Box:
+    if (it.fill.isValid())
+      p.fillRect(it.rect, it.fill);
+    drawBorders(p, it);
+    break;
+  case ItemKind::Image:
+    if (!it.image.isNull())
+      p.drawImage(it.rect, it.image);
+    drawBorders(p, it);
+    break;
+  case ItemKind::Bar: {
+    const QColor base = it.fill.isValid() ? it.fill : QColor(Qt::gray);
+    if (it.style == QLatin1String("cylinder")) {
+      QLinearGradient g(it.rect.topLeft(), it.rect.bottomLeft());
+      g.setColorAt(0, base.darker(140));
+      g.setColorAt(0.35, base.lighter(150));
+      g.setColorAt(1, base.darker(160));
+      p.fillRect(it.rect, g);
+    } else {
+      p.fillRect(it.rect, base);
+    }
+    break;
+  }
+  }
+}
+
+}  // namespace
+
+void paintPage(QPainter &p, const PageModel &model, int index, double scale, const QPointF &offset,
+               RenderTrace *trace) {
+  if (index < 0 || index >= model.pageCount())
+    return;
+  const Page &page = model.pages[size_t(index)];
+  p.save();
+  p.translate(offset);
+  p.scale(scale, scale);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+  DeviceFonts fonts(p.device(), model.dpi);
+  const double dpi = p.device() ? p.device()->logicalDpiX() : model.dpi;
+  const QTransform toDevice = p.deviceTransform();
+  for (const PageItem &it : page.items) {
+    drawItem(p, it, fonts);
+    if (trace) {
+      const QRectF d = toDevice.mapRect(it.rect);
+      const double k = 25.4 / dpi / trace->zoom;
+      trace->entries.push_back({index, it.tag, QRectF(d.x() * k, d.y() * k, d.width() * k, d.height() * k)});
+    }
+  }
+  p.restore();
+}
+
+void setupPdfWriter(QPdfWriter &writer, const PageModel &model) {
+  writer.setResolution(int(model.dpi));
+  writer.setPageLayout(QPageLayout(QPageSize(model.setup.size),
+                                   model.setup.orientation == Orientation::Landscape ? QPageLayout::Landscape
+                                                                                      : QPageLayout::Portrait,
+                                   QMarginsF(0, 0, 0, 0)));
+  writer.setCreator(QStringLiteral("TELMORA"));
+  writer.setTitle(model.name);
+}
+
+bool exportPdf(const PageModel &model, const QString &path, QString *error, RenderTrace *trace, int fromPage,
+               int toPage) {
+  QPdfWriter writer(path);
+  setupPdfWriter(writer, model);
+  QPainter p;
+  if (!p.begin(&writer)) {
+    if (error)
+      *error = QStringLiteral("Impossible d'écrire le fichier %1").arg(QFileInfo(path).fileName());
+    return false;
+  }
+  const int first = fromPage > 0 ? fromPage - 1 : 0;
+  const int last = toPage > 0 ? std::min(toPage, model.pageCount()) - 1 : model.pageCount() - 1;
+  const double scale = writer.logicalDpiX() / model.dpi;
+  for (int i = first; i <= last; ++i) {
+    if (i > first)
+      writer.newPage();
+    paintPage(p, model, i, scale, QPointF(), trace);
+  }
+  if (!p.end()) {
+    if (error)
+      *error = QStringLiteral("Impossible d'écrire le fichier %1").arg(QFileInfo(path).fileName());
+    return false;
+  }
+  return QFileInfo(path).size() > 0;
+}
+
+}  // namespace tlm::report
