@@ -9,6 +9,7 @@
 #include "core/RegistryVariable.h"
 #include "platform/db/FbError.h"
 #include "platform/machine/Paths.h"
+#include "platform/report/PrinterSetup.h"
 #include "platform/machine/Registry.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/HelpViewer.h"
@@ -296,7 +297,14 @@ void TfrmMain::buildActions()
     addCommand(mnuFichier, QStringLiteral("mniChangAnnee"), QStringLiteral("Changement d'&Année scolaire"));
     mnuFichier->addSeparator();
     addCommand(mnuFichier, QStringLiteral("mniSauvegarde"), QStringLiteral("&Sauvegarde"));
-    addCommand(mnuFichier, QStringLiteral("mniImprimante"), QStringLiteral("&Configurer l'imprimante"));
+    done(addCommand(mnuFichier, QStringLiteral("mniImprimante"), QStringLiteral("&Configurer l'imprimante"), [this] {
+        const std::optional<QString> chosen = report::choosePrinter(this, m_printer.printerName());
+        if (!chosen)
+            return;
+        m_printer.setPrinterName(*chosen);
+        PrinterName = *chosen;
+        writeSetting(QStringLiteral("Imprimante"), *chosen);
+    }));
     done(addCommand(mnuFichier, QStringLiteral("mniImprimer"), QStringLiteral("&Imprimer"),
                     [this] { editCommand(TChildWindow::EditCommand::Imprimer); }));
     mnuFichier->addSeparator();
@@ -556,6 +564,7 @@ bool TfrmMain::start()
     try {
         // 5.
         PrinterName = readSetting(QStringLiteral("Imprimante"));
+        m_printer.setPrinterName(PrinterName);
         // 6.
         AppDir = readSetting(QStringLiteral("RepAppli"));
         QString data = readSetting(QStringLiteral("RepData"));
