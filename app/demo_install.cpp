@@ -4,7 +4,10 @@
 // empty image, with one establishment and one nurse login. An existing
 // installation is left as it is.
 //
-//   tlm_demo_install <telmora.gdb image>
+//   tlm_demo_install <telmora.gdb image> [--ready]
+//
+// --ready: the database is already a demonstration database (from the demo
+// generator): it is secured as it is.
 
 #include "core/PasswordCodec.h"
 #include "core/RegistryVariable.h"
@@ -24,8 +27,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
-    if (argc != 2) {
-        err << "usage: tlm_demo_install <telmora.gdb image>\n";
+    const bool ready = argc == 3 && QByteArray(argv[2]) == "--ready";
+    if (argc != 2 && !ready) {
+        err << "usage: tlm_demo_install <telmora.gdb image> [--ready]\n";
         return 2;
     }
     const QString image = QString::fromLocal8Bit(argv[1]);
@@ -68,7 +72,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    try {
+    if (!ready) try {
         db::FbRuntime::configure(root.filePath(QStringLiteral("firebird")));
         qputenv("TELMORA_FBDIRECT_ROOT_SET", "1");
         dbtool::FbDirect fb;

@@ -85,8 +85,9 @@ struct Installation
     void seal()
     {
         tdb.db().detach();
-        QDir data(dataDir());
-        QVERIFY(data.rename(QStringLiteral("Telmora.gdb"), QStringLiteral("telmora.gdb")));
+        const QString target = QDir(dataDir()).filePath(QStringLiteral("telmora.gdb"));
+        if (tdb.databasePath() != target)
+            QVERIFY(QFile::rename(tdb.databasePath(), target));
         core::TSecure secure;
         secure.setBaseDirectory(dataDir());
         secure.setCompressionLevel(1);
