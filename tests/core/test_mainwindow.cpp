@@ -158,7 +158,10 @@ private slots:
         QFETCH(QString, numvers);
         QFETCH(bool, accepted);
         Installation inst;
-        inst.writeFolders();
+        // The installation as the installer leaves it: Windows-form folders,
+        // here in another case than on the disk.
+        QVERIFY(inst.tdb.installMachine());
+        coretest::setValue(QStringLiteral("RepData"), QStringLiteral("C:\\TELMORA\\DATA"));
         inst.db().execute(QStringLiteral("update F_VERSION set NUMVERS=?"), {numvers});
         inst.db().commit();
         inst.seal();
