@@ -12,7 +12,7 @@
 #include "core/PasswordCodec.h"
 #include "core/RegistryVariable.h"
 #include "core/Secure.h"
-#include "database/access/FbDirect.h"
+#include "platform/db/FbDatabase.h"
 #include "platform/db/FbRuntime.h"
 #include "platform/machine/Machine.h"
 
@@ -74,22 +74,24 @@ int main(int argc, char **argv)
     QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
     if (!ready) try {
         db::FbRuntime::configure(root.filePath(QStringLiteral("firebird")));
-        qputenv("TELMORA_FBDIRECT_ROOT_SET", "1");
-        dbtool::FbDirect fb;
-        fb.attach(db);
-        const int uaaid = fb.scalar(QStringLiteral("select NEW_ID from INC_GENERAL_ID")).toInt();
+        db::FbDatabase fb;
+        fb.setDatabaseName(db);
+        fb.setUserName(QStringLiteral("TELMORA"));
+        fb.setPassword(QStringLiteral("telmora"));
+        fb.open();
+        const int uaaid = fb.selectValue(QStringLiteral("select NEW_ID from INC_GENERAL_ID")).toInt();
         fb.execute(QStringLiteral("insert into F_UAA (UAAID,UAARNE,UAADNP,UAALDS,UAACPL) values (?,?,?,?,?)"),
                    {uaaid, QStringLiteral("0690999Z"), QStringLiteral("COLLEGE DE DEMONSTRATION"),
                     QStringLiteral("LYON"), QStringLiteral("69000")});
-        const int mif = fb.scalar(QStringLiteral("select NEW_ID from INC_PERSON_ID")).toInt();
+        const int mif = fb.selectValue(QStringLiteral("select NEW_ID from INC_PERSON_ID")).toInt();
         fb.execute(QStringLiteral("insert into F_MIF (MIFID,MIFNOM,MIFPRE,PROID) values (?,?,?,?)"),
                    {mif, QStringLiteral("MARTIN"), QStringLiteral("Claire"), 5});
         fb.execute(QStringLiteral("insert into F_INFIRM (MIFID,PASSLOG,PASSMOT) values (?,?,?)"),
                    {mif, QStringLiteral("infirm"), PasswordCodec::hash(QStringLiteral("infirm"))});
-        fb.commit();
-        fb.detach();
-    } catch (const dbtool::FbDirectError &e) {
-        err << "demo rows not added: " << e.message() << "\n";
+        fb.defaultTransaction()->commit();
+        fb.close();
+    } catch (const db::FbError &e) {
+        err << "demo rows not added: " << e.text() << "\n";
     }
     core::TSecure secure;
     secure.setBaseDirectory(data);

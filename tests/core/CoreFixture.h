@@ -31,7 +31,6 @@ inline void configureRuntime()
     static QTemporaryDir dir;
     static const bool done = [] {
         db::FbRuntime::configure(dir.filePath(QStringLiteral("fbroot")));
-        qputenv("TELMORA_FBDIRECT_ROOT_SET", "1");
         return true;
     }();
     Q_UNUSED(done);
@@ -70,7 +69,8 @@ struct Installation
     ~Installation() { machine::Machine::setRoot(QString()); }
 
     QString dataDir() const { return tdb.dataDir(); }
-    dbtool::FbDirect &db() { return tdb.db(); }
+    // The fixture's attachment; tdb.commit() makes its work visible.
+    db::FbDatabase &db() { return tdb.db(); }
 
     // The usual registry values of an installation.
     void writeFolders()
@@ -84,7 +84,7 @@ struct Installation
     // Detaches the fixture and secures the database into telmora.zip.
     void seal()
     {
-        tdb.db().detach();
+        tdb.detach();
         const QString target = QDir(dataDir()).filePath(QStringLiteral("telmora.gdb"));
         if (tdb.databasePath() != target)
             QVERIFY(QFile::rename(tdb.databasePath(), target));

@@ -98,13 +98,13 @@ private slots:
     {
         Installation inst;
         inst.db().execute(QStringLiteral("update F_VERSION set NUMVERS='7.0  ', ANNEE=null"));
-        inst.db().commit();
+        inst.tdb.commit();
         TdmdMain dmd;
         connect(dmd, inst);
         QCOMPARE(dmd.databaseVersion(), QStringLiteral("7.0"));
         QCOMPARE(dmd.readSchoolYear(), QString());
         dmd.writeSchoolYear(2024);
-        QCOMPARE(inst.db().scalar(QStringLiteral("select ANNEE from F_VERSION")).toString(), QStringLiteral("2024"));
+        QCOMPARE(inst.db().selectValue(QStringLiteral("select ANNEE from F_VERSION")).toString(), QStringLiteral("2024"));
     }
 
     void passwordChangeRules()
@@ -118,7 +118,7 @@ private slots:
         mdp.Open();
         using R = TdmdMDP::Result;
         const QString before =
-            inst.db().scalar(QStringLiteral("select PASSMOT from F_INFIRM where PASSLOG='anne'")).toString();
+            inst.db().selectValue(QStringLiteral("select PASSMOT from F_INFIRM where PASSLOG='anne'")).toString();
         struct Case { const char *user, *current, *nouveau, *confirm; R expected; };
         const Case refused[] = {
             {"ghost", "old", "new", "new", R::LoginIncorrect},
@@ -130,14 +130,14 @@ private slots:
             QCOMPARE(mdp.changePassword(QString::fromUtf8(c.user), QString::fromUtf8(c.current),
                                         QString::fromUtf8(c.nouveau), QString::fromUtf8(c.confirm)),
                      c.expected);
-        QCOMPARE(inst.db().scalar(QStringLiteral("select PASSMOT from F_INFIRM where PASSLOG='anne'")).toString(),
+        QCOMPARE(inst.db().selectValue(QStringLiteral("select PASSMOT from F_INFIRM where PASSLOG='anne'")).toString(),
                  before);
 
         QCOMPARE(mdp.changePassword(QStringLiteral("anne"), QStringLiteral("old"), QStringLiteral("new "),
                                     QStringLiteral("new ")),
                  R::Ok);
         const QString after =
-            inst.db().scalar(QStringLiteral("select PASSMOT from F_INFIRM where PASSLOG='anne'")).toString();
+            inst.db().selectValue(QStringLiteral("select PASSMOT from F_INFIRM where PASSLOG='anne'")).toString();
         QVERIFY(PasswordCodec::isHash(after));
         QVERIFY(!after.contains(QStringLiteral("new")));
         QCOMPARE(dmd.checkLogin(QStringLiteral("anne"), QStringLiteral("new")).value_or(-1), mif);

@@ -163,7 +163,7 @@ private slots:
         QVERIFY(inst.tdb.installMachine());
         coretest::setValue(QStringLiteral("RepData"), QStringLiteral("C:\\TELMORA\\DATA"));
         inst.db().execute(QStringLiteral("update F_VERSION set NUMVERS=?"), {numvers});
-        inst.db().commit();
+        inst.tdb.commit();
         inst.seal();
         Program p;
         ModalDriver drv;
@@ -186,7 +186,7 @@ private slots:
     {
         Installation inst; // the database stays out of the container here
         inst.db().execute(QStringLiteral("update F_VERSION set ANNEE=null"));
-        inst.db().commit();
+        inst.tdb.commit();
         Program p;
         p.dmd.setDatabaseName(inst.tdb.databasePath());
         p.dmd.Connect();
@@ -198,7 +198,7 @@ private slots:
         ui::Clock::setFixed(QDateTime(QDate(2025, 8, 31), QTime(10, 0)));
         p.frm.CheckSchoolYear();
         QCOMPARE(p.frm.SchoolYear, 2024);
-        QCOMPARE(inst.db().scalar(QStringLiteral("select ANNEE from F_VERSION")).toString(), QStringLiteral("2024"));
+        QCOMPARE(inst.db().selectValue(QStringLiteral("select ANNEE from F_VERSION")).toString(), QStringLiteral("2024"));
         QVERIFY(!year->isEnabled());
         QVERIFY(p.frm.lblAnneeWarning->isHidden());
         QCOMPARE(p.frm.panel(2)->text(), QStringLiteral(" Année scolaire TELMORA en cours : 2024-2025"));
