@@ -1,0 +1,33 @@
+#include "reports/ImpCahierV2_frm.h"
+
+#include "reports/PrintDateEdit.h"
+#include "reports/ReportConventions.h"
+
+namespace tlm::reports {
+
+TfrmImpCahierV2::TfrmImpCahierV2(core::TdmdMain *main, int noInf, const QString &yearChangeDay, int schoolYear,
+                                 report::ReportPrinter *printer, QWidget *parent)
+    : TfrmImpBase(printer, parent), m_dmd(std::make_unique<TdmdImpCahierV2>(main, noInf))
+{
+    setObjectName(QStringLiteral("frmImpCahierV2"));
+    setWindowTitle(QStringLiteral("Volet 2 du cahier infirmier"));
+    medDebut = addDateField(QStringLiteral("medDebut"), QStringLiteral("Date de début"));
+    medFin = addDateField(QStringLiteral("medFin"), QStringLiteral("Date de fin"));
+    addDocument(QStringLiteral("cbxPartie1"), QStringLiteral("1° partie"), QStringLiteral("btnApercu1"));
+    addDocument(QStringLiteral("cbxPartie2"), QStringLiteral("2° partie"), QStringLiteral("btnApercu2"));
+    setNoDocumentWarning(QStringLiteral("Veuillez sélectionner un feuillet à imprimer"));
+    medDebut->setDate(schoolYearStart(yearChangeDay, schoolYear));
+    medFin->setDate(today());
+    setCloseQueries([this] { m_dmd->closeAll(); });
+}
+
+TfrmImpCahierV2::~TfrmImpCahierV2() = default;
+
+std::optional<report::PageModel> TfrmImpCahierV2::buildDocument(int doc)
+{
+    // The project numbering is computed afresh from the rows of each printing.
+    m_dmd->prepare(medDebut->date(), medFin->date());
+    return m_dmd->layoutPart(doc + 1);
+}
+
+} // namespace tlm::reports
