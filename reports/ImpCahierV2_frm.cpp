@@ -1,5 +1,8 @@
 #include "reports/ImpCahierV2_frm.h"
 
+#include "core/ETelmora.h"
+#include "core/Main_frm.h"
+#include "platform/ui/MessageService.h"
 #include "reports/PrintDateEdit.h"
 #include "reports/ReportConventions.h"
 
@@ -28,6 +31,21 @@ std::optional<report::PageModel> TfrmImpCahierV2::buildDocument(int doc)
     // The project numbering is computed afresh from the rows of each printing.
     m_dmd->prepare(medDebut->date(), medFin->date());
     return m_dmd->layoutPart(doc + 1);
+}
+
+void registerCahierV2(core::TfrmMain &main)
+{
+    core::TfrmMain *m = &main;
+    main.registerCommand(QStringLiteral("mniCahier2"), [m] {
+        try {
+            report::ReportPrinter printer(m->PrinterName.isEmpty() ? report::ReportPrinter::defaultName()
+                                                                   : m->PrinterName);
+            TfrmImpCahierV2 frm(m->dmd(), m->UserMifId, m->YearChangeDay, m->SchoolYear, &printer, m);
+            frm.exec();
+        } catch (const ETelmora &e) {
+            ui::MessageService::showError(e.message());
+        }
+    });
 }
 
 } // namespace tlm::reports

@@ -7,6 +7,10 @@
 
 #include <memory>
 
+namespace tlm::core {
+class TfrmMain;
+}
+
 namespace tlm::reports {
 
 class TfrmImpCahierV2 : public TfrmImpBase
@@ -30,5 +34,9 @@ protected:
 private:
     std::unique_ptr<TdmdImpCahierV2> m_dmd;
 };
+
+// Wires "Cahier infirmier - Volet &2" of the main window to this window (the
+// main window refuses the administrator first).
+void registerCahierV2(core::TfrmMain &main);
 
 } // namespace tlm::reports
