@@ -337,8 +337,7 @@ bool TfrmActProjet::edit(bool isNew)
 void TfrmActProjet::Ajouter()
 {
     try {
-        if (m_dmd->IBqryProjet.isOpen() && core::TfrmMain::instance() &&
-            core::TfrmMain::instance()->UserMifId == 0)
+        if (m_dmd->mifId() == 0)
             throw ETelmora(kAdminNoProject);
         edit(true);
     } catch (const std::exception &e) {

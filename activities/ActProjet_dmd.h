@@ -27,6 +27,7 @@ public:
     db::FbDataSet IBqryProjet;   // "select * from F_PROJ order by PROJLIB"
     db::FbQuery IBqryAct;        // "select * from F_ACT where PROJID=:PROJID"
     db::FbTransaction &transaction() { return m_tr; }
+    int mifId() const { return m_mifId; }
 
     // The message refusing a label (nothing when it may be saved).
     static std::optional<QString> validateLabel(const QString &label);
