@@ -42,6 +42,7 @@ TFormSelectServeur::TFormSelectServeur(QWidget *parent) : QDialog(parent) {
   layout->addLayout(ButtonRow(bbtOk, bbtAnnuler, bbtAjouter));
   connect(lbxServeurs, &QListWidget::currentRowChanged, this, [this] { UpdateOk(); });
   connect(lbxServeurs, &QListWidget::itemSelectionChanged, this, [this] { UpdateOk(); });
+  connect(lbxServeurs, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
   connect(bbtOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(bbtAnnuler, &QPushButton::clicked, this, &QDialog::reject);
   UpdateOk();

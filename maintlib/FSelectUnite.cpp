@@ -36,6 +36,7 @@ TFormSelectUnite::TFormSelectUnite(int unitKind, const QString &message, const Q
   layout->addWidget(lblMessage);
   layout->addWidget(cbxUnite);
   layout->addLayout(buttons);
+  setMinimumWidth(400);
   connect(cbxUnite, &QComboBox::currentIndexChanged, this, [this] { UpdateOk(); });
   connect(bbtOk, &QPushButton::clicked, this, &QDialog::accept);
   connect(bbtAnnuler, &QPushButton::clicked, this, &QDialog::reject);

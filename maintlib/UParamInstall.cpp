@@ -304,6 +304,20 @@ TParamInstall *TListParamInstall::FindByServer(const QString &server) const {
   return nullptr;
 }
 
+bool WriteParamPointer(const QString &paramTxt, const QString &paramFile) {
+  return WriteTextLines(paramTxt, {paramFile});
+}
+
+QString ParamDriveFromPointer(const QString &paramTxt) {
+  QStringList lines;
+  if (!ReadTextLines(paramTxt, lines) || lines.isEmpty())
+    return {};
+  const QString file = TrimText(lines.first());
+  if (file.isEmpty() || !FileExists(file))
+    return {};
+  return ExtractFileDrive(file);
+}
+
 // ---------------------------------------------------------------------------
 // Registry
 

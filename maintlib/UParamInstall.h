@@ -140,6 +140,17 @@ public:
   void LoadNetwork(QStringList *serversWithout = nullptr);
 };
 
+// "Param.txt" of an uninstall package: its first line is the full path of
+// the parameter file in force when the package was written.
+bool WriteParamPointer(const QString &paramTxt, const QString &paramFile);
+// The drive of the file named on the first line, when that file exists;
+// empty otherwise (the caller then falls back on its own default).
+QString ParamDriveFromPointer(const QString &paramTxt);
+
+// The backup tool's local mode: the single-workstation set added to sets;
+// a failure is shown in an error box and no set is loaded.
+bool LoadLocalParams(TListParamInstall &sets);
+
 // Where the registry remembers the parameter file's drive: HKLM
 // "\Software\Orvandie\ORV_Inst", values "Local" and "Reseau".
 class TRegParamDrive {

@@ -84,6 +84,16 @@ void TListParamInstall::LoadNetwork(QStringList *serversWithout) {
   }
 }
 
+bool LoadLocalParams(TListParamInstall &sets) {
+  auto set = std::make_unique<TParamInstall>();
+  if (!set->LoadKind(ikMonoposte)) {
+    MessageService::showError(set->Message);
+    return false;
+  }
+  sets.Add(set.release());
+  return true;
+}
+
 static QString LineOf(const TParamInstall *p) {
   return TrimText(p->HostIBServer).toUpper() + " (" + p->HostPlateforme + ")";
 }

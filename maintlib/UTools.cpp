@@ -134,7 +134,11 @@ void TFileList::ScanFolder(const QString &folder) {
     QCoreApplication::processEvents();
   }
   const QString native = NativePath(folder);
+  if (native.isEmpty())
+    return;  // unknown or not-ready drive: nothing to list
   QDir dir(native);
+  // As a Windows file search: plain, read-only and archive files always;
+  // hidden and system ones only when the mask asks for them.
   QDir::Filters filters = QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks;
   if (m_attrMask & (faHidden | faSysFile))
     filters |= QDir::Hidden | QDir::System;
@@ -144,8 +148,6 @@ void TFileList::ScanFolder(const QString &folder) {
   QDateTime latest;
   for (const QFileInfo &fi : files) {
     if (!MatchesMask(fi.fileName(), m_fileMask))
-      continue;
-    if ((m_attrMask & faReadOnly) == 0 && !fi.isWritable())
       continue;
     auto *e = new TFileEntry;
     e->Folder = folder;
@@ -634,7 +636,10 @@ static bool HoldsFile(const QString &nativeFolder) {
 
 bool RemoveEmptyFolders(const QString &folder) {
   QString native = NativePath(ExcludeBackslash(folder));
-  while (!native.isEmpty() && native != "/") {
+  const QString machineRoot = QDir::cleanPath(tlm::machine::Machine::root());
+  // Never climbs to a drive's root or out of the machine.
+  while (!native.isEmpty() && native != "/" && QDir::cleanPath(native) != machineRoot &&
+         !WindowsPath(native).endsWith(":\\")) {
     const QFileInfo fi(native);
     if (!fi.isDir() || fi.isSymLink() || HoldsFile(native))
       return true;
@@ -697,20 +702,101 @@ bool BrowseFolder(const QString &title, QString &folder) {
 }  // namespace maint
 
 // ---------------------------------------------------------------------------
-// Bridges to the machine layer awaiting its paths, drives, processes and
-// version information.
+// Drives, programs and versions of the machine layer
+
+#include "platform/machine/Drives.h"
+#include "platform/machine/Paths.h"
+#include "platform/machine/Process.h"
+#include "platform/machine/SystemFolders.h"
+#include "platform/machine/VersionInfo.h"
+
 namespace maint {
 
-static QString MachineNativePath(const QString &path) { return path; }
-QString WindowsPath(const QString &nativePath) { return nativePath; }
-QString TempFolder() { return QDir::tempPath(); }
-int DriveType(const QString &) { return 0; }
-QStringList ListDrives(int, const QString &) { return {}; }
-QString ExpandUNC(const QString &path) { return path; }
-QString ServerVolumePath(const QString &path) { return path; }
-QString SystemFolder() { return {}; }
-QString FileVersionValue(const QString &, const QString &, const QString &def) { return def; }
-bool RunProgram(const QString &, bool, bool, TWindowState) { return false; }
-int RunAndWait(const QString &) { return -1; }
+using tlm::machine::Drives;
+
+static QString MachineNativePath(const QString &path) { return tlm::machine::Paths::toNative(path); }
+
+QString WindowsPath(const QString &nativePath) { return tlm::machine::Paths::toWindows(nativePath); }
+
+QString TempFolder() {
+  return tlm::machine::SystemFolders::path(tlm::machine::SystemFolder::Temp);
+}
+
+QString SystemFolder() {
+  return IncludeBackslash(tlm::machine::SystemFolders::path(tlm::machine::SystemFolder::System));
+}
+
+int DriveType(const QString &drive) {
+  const auto letter = Drives::letterOf(drive);
+  return letter ? int(Drives::type(*letter)) : 0;
+}
+
+QStringList ListDrives(int driveType, const QString &server) {
+  QStringList out;
+  const QString wanted = TrimText(server).toUpper();
+  for (const tlm::machine::DriveInfo &d : Drives::list()) {
+    if (d.type == tlm::machine::DriveType::NoRootDir || d.type == tlm::machine::DriveType::Unknown)
+      continue;
+    if (driveType != 0 && int(d.type) != driveType)
+      continue;
+    if (!wanted.isEmpty()) {
+      QString rest = ServerVolumePath(d.name());
+      if (rest.startsWith(d.name(), Qt::CaseInsensitive) || SplitFirst(rest, ':').toUpper() != wanted)
+        continue;
+    }
+    out << d.name();
+  }
+  return out;
+}
+
+QString ExpandUNC(const QString &path) {
+  const auto letter = Drives::letterOf(path);
+  if (!letter || path.size() < 2 || path.at(1) != ':')
+    return path;
+  const auto info = Drives::drive(*letter);
+  if (!info || info->type != tlm::machine::DriveType::Remote || info->remote.isEmpty())
+    return path;
+  const bool bare = path.size() == 2;
+  QString rest = bare ? QStringLiteral("\\") : path.mid(2);
+  if (!rest.startsWith('\\') && !rest.startsWith('/'))
+    rest.prepend('\\');
+  const QString unc = ExcludeBackslash(info->remote) + rest;
+  return bare ? ExcludeBackslash(unc) : unc;
+}
+
+QString ServerVolumePath(const QString &path) {
+  const QString unc = ExpandUNC(path);
+  if (!unc.startsWith("\\\\"))
+    return path;
+  const QString body = unc.mid(2);
+  const int s1 = int(body.indexOf('\\'));
+  if (s1 < 0)
+    return path;
+  const int s2 = int(body.indexOf('\\', s1 + 1));
+  const QString server = body.left(s1);
+  const QString volume = s2 < 0 ? body.mid(s1 + 1) : body.mid(s1 + 1, s2 - s1 - 1);
+  const QString rest = s2 < 0 ? QString() : body.mid(s2);
+  return server + ":" + volume + ":" + rest;
+}
+
+QString FileVersionValue(const QString &name, const QString &file, const QString &def) {
+  const QString path = file.isEmpty() ? QCoreApplication::applicationFilePath() : file;
+  const auto info = tlm::machine::VersionInfo::read(path);
+  return info ? info->value(name, def) : def;
+}
+
+bool RunProgram(const QString &commandLine, bool wait, bool processMessages, TWindowState state) {
+  Q_UNUSED(state);  // windows of our programs open in their own state
+  tlm::machine::RunOptions options;
+  options.processEvents = processMessages;
+  const QString line = TrimText(commandLine);
+  const auto r = wait ? tlm::machine::Process::run(line, options) : tlm::machine::Process::startDetached(line, options);
+  return r.started;
+}
+
+int RunAndWait(const QString &commandLine) {
+  const auto r = tlm::machine::Process::run(TrimText(commandLine));
+  return r.started ? r.exitCode : -1;
+}
 
 }  // namespace maint

@@ -164,8 +164,8 @@ public:
   // true and the index when present; else false and the insertion index.
   bool Find(const QString &s, int &index) const;
   int IndexOf(const QString &s) const;
-  void Delete(int index) { m_items.removeAt(index); }
-  void Clear() { m_items.clear(); }
+  virtual void Delete(int index) { m_items.removeAt(index); }
+  virtual void Clear() { m_items.clear(); }
   const QStringList &List() const { return m_items; }
   bool CaseSensitive() const { return m_caseSensitive; }
 
@@ -186,11 +186,11 @@ public:
   qint64 Counter(int index) const { return m_counters.at(index); }
   // 0 for an unknown key.
   qint64 CounterOf(const QString &key) const;
-  void Clear() {
+  void Clear() override {
     TSortedStringList::Clear();
     m_counters.clear();
   }
-  void Delete(int index) {
+  void Delete(int index) override {
     TSortedStringList::Delete(index);
     m_counters.removeAt(index);
   }

@@ -155,9 +155,7 @@ void FbDataSet::cancel()
         m_current = -2;
         takeRowAt(at);
         m_state = FbDataSetState::Browse;
-        int back = m_beforeInsert;
-        if (back >= at && back >= 0 && at <= back)
-            back = qMin(back, int(m_rows.size()) - 1);
+        const int back = m_beforeInsert; // the row that was current is back at its place
         m_current = -2; // forces the scroll notification
         m_eof = m_rows.isEmpty();
         doScroll(m_rows.isEmpty() ? -1 : qBound(0, back, int(m_rows.size()) - 1), true);
@@ -213,6 +211,8 @@ QVariant FbDataSet::normalizeWrite(const FbField &f, const QVariant &v) const
     const bool text = v.typeId() == QMetaType::QString;
     if (f.isText()) {
         QString s = v.toString();
+        if (s.isEmpty() && m_emptyAsNull)
+            return QVariant();
         if (f.width > 0 && s.size() > f.width)
             s.truncate(f.width);
         return s;

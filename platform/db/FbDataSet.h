@@ -45,6 +45,10 @@ public:
     void setCachedUpdates(bool cached);
     bool cachedUpdates() const { return m_cached; }
 
+    // true (default): an empty text assigned to a CHAR/VARCHAR field stores NULL.
+    void setEmptyAsNull(bool on) { m_emptyAsNull = on; }
+    bool emptyAsNull() const { return m_emptyAsNull; }
+
     FbDataSetState state() const;
 
     void insert();   // new row before the current one
@@ -55,7 +59,8 @@ public:
     void deleteRecord();
 
     // Assigns a field of the row being edited or inserted: text is cut to
-    // the column's width, empty text given to a number or date becomes null.
+    // the column's width; empty text becomes NULL (see setEmptyAsNull), also
+    // for numbers and dates.
     void setValue(const QString &field, const QVariant &value);
     // Value of the current row when read (or last applied).
     QVariant oldValue(const QString &field) const;
@@ -96,6 +101,7 @@ private:
     void syncStatement(FbStatement &st, const QString &sql);
 
     bool m_cached = true;
+    bool m_emptyAsNull = true;
     FbDataSetState m_state = FbDataSetState::Browse;
     QString m_insertSql, m_modifySql, m_deleteSql, m_refreshSql;
     FbStatement m_insertSt, m_modifySt, m_deleteSt, m_refreshSt;

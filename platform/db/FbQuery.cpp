@@ -138,11 +138,68 @@ void FbQuery::loadRows()
     m_selectFieldCount = int(m_fields.size());
     m_fields += m_calcFields;
     m_rows.clear();
-    while (m_select.next()) {
-        QVector<QVariant> vals = m_select.values();
-        for (int k = 0; k < vals.size(); ++k)
-            vals[k] = normalizeRead(k, vals.at(k));
-        m_rows << makeRow(vals);
+    try {
+        while (m_select.next()) {
+            QVector<QVariant> vals = m_select.values();
+            for (int k = 0; k < vals.size(); ++k)
+                vals[k] = normalizeRead(k, vals.at(k));
+            m_rows << makeRow(vals);
+        }
+    } catch (...) {
+        m_select.close();
+        m_rows.clear();
+        throw;
+    }
+}
+
+void FbQuery::setMasterSource(FbQuery *master)
+{
+    if (master == this)
+        throw FbError(QStringLiteral("Un jeu de données ne peut pas être son propre maître"));
+    disconnect(m_masterMoved);
+    disconnect(m_masterReset);
+    disconnect(m_masterGone);
+    m_master = master;
+    if (!master)
+        return;
+    m_masterMoved = connect(master, &FbQuery::currentRowChanged, this, [this] { masterMoved(); });
+    m_masterReset = connect(master, &FbQuery::reset, this, [this] { masterMoved(); });
+    m_masterGone = connect(master, &QObject::destroyed, this, [this] { m_master = nullptr; });
+}
+
+void FbQuery::takeMasterParams()
+{
+    if (!m_master || !m_master->isOpen())
+        return;
+    for (const QString &p : m_select.paramNames()) {
+        const int k = m_master->fieldIndex(p);
+        if (k >= 0)
+            m_select.setParam(p, m_master->valueAt(m_master->rowIndex(), k));
+    }
+}
+
+void FbQuery::masterMoved()
+{
+    if (!m_open)
+        return;
+    // Called from the master's notifications: nothing may be thrown from here.
+    try {
+        checkBrowseMode();
+        beforeRefreshInternal();
+    } catch (const std::exception &) {
+        return; // unsaved changes of the detail are kept; it follows on the next move
+    }
+    try {
+        resetRows([this] {
+            takeMasterParams();
+            loadRows();
+            m_current = m_rows.isEmpty() ? -1 : 0;
+            m_bof = true;
+            m_eof = m_rows.isEmpty();
+        });
+        doScroll(m_current, true);
+    } catch (const std::exception &) {
+        close(); // the window sees the detail closed rather than rows of another master row
     }
 }
 
@@ -150,6 +207,7 @@ void FbQuery::open()
 {
     if (m_open)
         return;
+    takeMasterParams();
     resetRows([this] {
         m_rows.clear();
         loadRows();

@@ -126,6 +126,13 @@ public:
     void enableControls();
     bool controlsDisabled() const { return m_disabled > 0; }
 
+    // Master/detail: while this query is open, it is run again whenever the
+    // master's current row changes, its parameters named like a master field
+    // taking that field's value (e.g. "... where ERENO=:ERENO and UAARNE=:UAARNE"
+    // follows the current pupil). open() takes them from the master too.
+    void setMasterSource(FbQuery *master);
+    FbQuery *masterSource() const { return m_master; }
+
     // Hooks.
     std::function<void(FbQuery &)> afterOpen;
     std::function<void(FbQuery &)> afterScroll;
@@ -202,6 +209,10 @@ protected:
     quint64 m_nextId = 1;
     std::function<void(FbRecord &)> m_calc;
     mutable bool m_inCalc = false;
+    FbQuery *m_master = nullptr;
+    QMetaObject::Connection m_masterMoved, m_masterReset, m_masterGone;
+    void takeMasterParams();
+    void masterMoved();
 
     friend class FbRecord;
 };

@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
@@ -70,8 +71,9 @@ void ensureCopy(const QString &source, const QString &dest)
     const QString tmp = dest + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128);
     if (!QFile::copy(source, tmp))
         throw FbError(QStringLiteral("Impossible de copier %1").arg(source));
-    QFile::remove(dest);
-    if (!QFile::rename(tmp, dest)) {
+    // rename(2) replaces the target atomically: a process loading the library
+    // meanwhile sees the old file or the new one, never none.
+    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(dest).constData()) != 0) {
         QFile::remove(tmp);
         if (!QFileInfo(dest).exists())
             throw FbError(QStringLiteral("Impossible de copier %1").arg(source));

@@ -339,6 +339,12 @@ void FbStatement::describe()
             m_fields << f;
         }
         m_outBuf = QByteArray(int(m_outMeta->getMessageLength(s)), '\0');
+        m_outOffsets.resize(int(count));
+        m_outNullOffsets.resize(int(count));
+        for (unsigned k = 0; k < count; ++k) {
+            m_outOffsets[int(k)] = m_outMeta->getOffset(s, k);
+            m_outNullOffsets[int(k)] = m_outMeta->getNullOffset(s, k);
+        }
     });
     m_row = QVector<QVariant>(m_fields.size());
 }
@@ -691,12 +697,12 @@ void FbStatement::decodeRow()
         for (int k = 0; k < m_fields.size(); ++k) {
             const FbField &f = m_fields.at(k);
             short nullFlag = 0;
-            std::memcpy(&nullFlag, base + m_outMeta->getNullOffset(st.get(), unsigned(k)), sizeof nullFlag);
+            std::memcpy(&nullFlag, base + m_outNullOffsets.at(k), sizeof nullFlag);
             if (nullFlag) {
                 m_row[k] = QVariant();
                 continue;
             }
-            const unsigned char *p = base + m_outMeta->getOffset(st.get(), unsigned(k));
+            const unsigned char *p = base + m_outOffsets.at(k);
             auto scaled = [&](qint64 n) -> QVariant {
                 if (f.scale < 0)
                     return double(n) / double(pow10(-f.scale));

@@ -157,6 +157,7 @@ private:
     unsigned m_type = 0;
     QVector<FbField> m_fields;
     QByteArray m_outBuf;
+    QVector<unsigned> m_outOffsets, m_outNullOffsets;
     QVector<QVariant> m_row;
     bool m_eof = true;
     qint64 m_affected = 0;

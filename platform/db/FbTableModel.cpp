@@ -197,15 +197,27 @@ QVariant FbTableModel::data(const QModelIndex &index, int role) const
     if (f < 0)
         return QVariant();
     const FbField &field = m_ds->field(f);
+    // Views read cells while painting: an error may not cross the event loop.
+    auto cell = [this, &index, f]() -> QVariant {
+        try {
+            return m_ds->valueAt(index.row(), f);
+        } catch (const std::exception &e) {
+            const QString message = QString::fromUtf8(e.what());
+            QMetaObject::invokeMethod(const_cast<FbTableModel *>(this), [this, message] {
+                emit const_cast<FbTableModel *>(this)->calculationFailed(message);
+            }, Qt::QueuedConnection);
+            return QVariant();
+        }
+    };
     switch (role) {
     case Qt::DisplayRole: {
-        const QVariant v = m_ds->valueAt(index.row(), f);
+        const QVariant v = cell();
         const Column *c = visibleColumn(index.column());
         return c->format ? c->format(v) : displayText(v, field);
     }
     case Qt::EditRole:
     case ValueRole:
-        return m_ds->valueAt(index.row(), f);
+        return cell();
     case Qt::TextAlignmentRole:
         if (field.isNumeric())
             return int(Qt::AlignRight | Qt::AlignVCenter);

@@ -65,6 +65,9 @@ public:
 signals:
     // The dataset's current row moved (views follow it).
     void currentRowChanged(int row);
+    // Computing a calculated field failed while a view read it; the cell is
+    // shown empty and the window reports the message (after the paint).
+    void calculationFailed(const QString &message);
 
 private:
     void rebuild();

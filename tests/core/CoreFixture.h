@@ -154,8 +154,15 @@ private:
     void tick()
     {
         QWidget *w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible() || m_steps.empty())
+        if (!w || !w->isVisible() || m_scheduled)
             return;
+        if (m_steps.empty()) {
+            // A dialog nobody expected: refuse it so that the test goes on.
+            mismatches << QStringLiteral("unexpected ") + w->objectName();
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->reject();
+            return;
+        }
         auto [name, step] = m_steps.front();
         m_steps.pop_front();
         if (w->objectName() != name) {
@@ -164,9 +171,18 @@ private:
                 d->reject();
             return;
         }
-        step(w);
+        // Run outside this timer's slot: a step that opens a nested modal
+        // dialog must leave this timer free to answer it.
+        QPointer<QWidget> target(w);
+        m_scheduled = true;
+        QTimer::singleShot(0, this, [this, target, step = std::move(step)] {
+            m_scheduled = false;
+            if (target)
+                step(target.data());
+        });
     }
     QTimer m_timer;
+    bool m_scheduled = false;
     std::deque<std::pair<QString, Step>> m_steps;
 };
 

@@ -61,6 +61,8 @@ private slots:
     void calculatedFields();
     void immediateUpdates();
     void tableModelFollowsDataSet();
+    void modelReportsCalculationErrors();
+    void detailFollowsMaster();
 };
 
 void TestDataSet::queryNavigationAndTrimming()
@@ -213,7 +215,9 @@ void TestDataSet::cachedInsertEditDelete()
     ds.setValue("ELENOM", QString("N").repeated(30));
     ds.setValue("ELEPRE", "Anaïs");
     ds.setValue("ELEDATNAIS", QDate(2014, 2, 28));
-    QCOMPARE(changed, (QStringList{"ELENOM", "ELEPRE", "ELEDATNAIS"}));
+    ds.setValue("DIVCOD", ""); // an emptied edit stores NULL, as the modules' "is null" tests expect
+    QVERIFY(ds.value("DIVCOD").isNull());
+    QCOMPARE(changed, (QStringList{"ELENOM", "ELEPRE", "ELEDATNAIS", "DIVCOD"}));
     QCOMPARE(ds.value("ELENOM").toString().size(), 25);
     ds.post();
     QCOMPARE(ds.updateStatus(), FbUpdateStatus::Inserted);
@@ -242,6 +246,7 @@ void TestDataSet::cachedInsertEditDelete()
     QCOMPARE(t.column("select ELEID from F_ELE order by ELEID"), (QVariantList{1, 4, 10, 20}));
     QCOMPARE(t.column("select ELENOM from F_ELE where ELEID=20"),
              QVariantList{QString("DURAND-MOREL").leftJustified(25)});
+    QCOMPARE(t.column("select count(*) from F_ELE where ELEID=10 and DIVCOD is null"), QVariantList{1});
     QCOMPARE(t.column("select ELEDATNAIS from F_ELE where ELEID=10"),
              QVariantList{QDateTime(QDate(2014, 2, 28), QTime(0, 0))});
     // After the apply, old values are the applied ones.
@@ -473,6 +478,61 @@ void TestDataSet::tableModelFollowsDataSet()
     QCOMPARE(model.rowCount(), 3);
     ds.close();
     QCOMPARE(model.rowCount(), 0);
+    tr.commit();
+}
+
+void TestDataSet::modelReportsCalculationErrors()
+{
+    TestDb t(kPupils);
+    FbTransaction tr(&t.db);
+    FbQuery q(&t.db, &tr);
+    q.setSql(kSelect);
+    q.setParam("NoEtab", "0750001A");
+    q.addCalculatedField("FICHINF", FbFieldType::VarChar, 7);
+    q.setCalcFieldsHandler([](FbRecord &r) {
+        if (r.value("ELEID").toInt() == 2)
+            throw FbError("calcul impossible");
+        r.setValue("FICHINF", "PU-PAI-PPS");
+    });
+    FbTableModel model(&q);
+    model.addColumn("ELENOM", "Nom");
+    model.addColumn("FICHINF", "F. Inf.");
+    QSignalSpy failed(&model, &FbTableModel::calculationFailed);
+    q.open();
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QString("PU-PAI-")); // cut to its width
+    QCOMPARE(model.data(model.index(1, 1)).toString(), QString());       // no exception escapes
+    QCOMPARE(model.data(model.index(1, 0)).toString(), QString("durand"));
+    QVERIFY(failed.wait(5000) || failed.count() == 1);
+    QCOMPARE(failed.first().first().toString(), QString("calcul impossible"));
+    tr.commit();
+}
+
+void TestDataSet::detailFollowsMaster()
+{
+    QStringList ddl = kPupils;
+    ddl << "create table F_PASSAG (PNUM integer, PERSNUM integer, UAARNE char(8))"
+        << "insert into F_PASSAG values (1, 1, '0750001A')" << "insert into F_PASSAG values (2, 1, '0750001A')"
+        << "insert into F_PASSAG values (3, 2, '0750001A')" << "insert into F_PASSAG values (4, 1, '0999999Z')";
+    TestDb t(ddl);
+    FbTransaction tr(&t.db);
+    FbQuery pupils(&t.db, &tr), visits(&t.db, &tr);
+    pupils.setSql(kSelect);
+    pupils.setParam("NoEtab", "0750001A");
+    visits.setSql("select PNUM from F_PASSAG where PERSNUM=:ELEID and UAARNE=:UAARNE order by PNUM");
+    visits.setMasterSource(&pupils);
+    pupils.open();
+    visits.open(); // parameters from the master's current row
+    QCOMPARE(visits.recordCount(), 2);
+    pupils.next();
+    QCOMPARE(visits.recordCount(), 1);
+    QCOMPARE(visits.value("PNUM").toInt(), 3);
+    QVERIFY(pupils.locate("ELEID", 3));
+    QVERIFY(visits.isEmpty());
+    pupils.first();
+    QCOMPARE(visits.recordCount(), 2);
+    visits.setMasterSource(nullptr);
+    pupils.next();
+    QCOMPARE(visits.recordCount(), 2); // no longer linked
     tr.commit();
 }
 

@@ -45,8 +45,13 @@ void TestRuntime::rootFolder()
     // Preparing again (another program starting) keeps it as it is.
     FbRuntime::prepare(root);
     FbRuntime::configure(root);
-    // Once the library is in use, another root is refused.
+    // A plain path is opened in this process (embedded), never through a server.
     TestDb inUse;
+    FbStatement st(&inUse.db);
+    st.setSql("select MON$REMOTE_PROTOCOL from MON$ATTACHMENTS "
+              "where MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    QVERIFY(st.executeScalar().isNull());
+    // Once the library is in use, another root is refused.
     QTemporaryDir other;
     QVERIFY_THROWS_EXCEPTION(FbError, FbRuntime::configure(other.filePath("root")));
     QCOMPARE(FbRuntime::rootDir(), root);
@@ -169,23 +174,27 @@ void TestRuntime::fbrunRunsToolsWithTheRoot()
 // loopback with its own root, security database and port.
 void TestRuntime::serverMode()
 {
-    const QString fbrun = qEnvironmentVariable("FBRUN");
     const QString server = QFileInfo::exists("/usr/sbin/firebird") ? QString("/usr/sbin/firebird")
                                                                     : FbRuntime::toolPath("firebird");
-    if (fbrun.isEmpty() || server.isEmpty() || FbRuntime::toolPath("isql-fb").isEmpty())
+    if (server.isEmpty() || FbRuntime::toolPath("isql-fb").isEmpty())
         QSKIP("the Firebird server program is not installed");
 
     QTemporaryDir dir;
     const QString root = dir.filePath("server-root");
     FbRuntime::prepare(root);
+    const QString security = root + "/security3.fdb";
     {
-        // The server's own users, in its own security database.
+        // The server's own users, in its own security database (never the
+        // system's): named by the server root's configuration.
+        QFile conf(root + "/firebird.conf");
+        QVERIFY(conf.open(QIODevice::Append));
+        conf.write(QStringLiteral("SecurityDatabase = %1\n").arg(security).toUtf8());
         QFile::remove(root + "/databases.conf");
-        QFile conf(root + "/databases.conf");
-        QVERIFY(conf.open(QIODevice::WriteOnly));
-        conf.write(QStringLiteral("security.db = %1/security3.fdb\n{\n  RemoteAccess = false\n}\n")
-                       .arg(root)
-                       .toUtf8());
+        QFile aliases(root + "/databases.conf");
+        QVERIFY(aliases.open(QIODevice::WriteOnly));
+        aliases.write(QStringLiteral("security.db = %1\n{\n  RemoteAccess = false\n}\n")
+                          .arg(security)
+                          .toUtf8());
         QFile script(dir.filePath("security.sql"));
         QVERIFY(script.open(QIODevice::WriteOnly));
         script.write(QStringLiteral("CREATE DATABASE '%1/security3.fdb';\n"
@@ -195,10 +204,9 @@ void TestRuntime::serverMode()
                          .toUtf8());
     }
     QProcess setup;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("ISC_USER", "SYSDBA");
-    setup.setProcessEnvironment(env);
-    setup.start(fbrun, {root, "isql-fb", "-q", "-i", dir.filePath("security.sql")});
+    // Run with the server root as it is (fbrun would write its configuration back).
+    setup.setProcessEnvironment(FbRuntime::childEnvironment(root, "SYSDBA", QString()));
+    setup.start(FbRuntime::toolPath("isql-fb"), {"-q", "-i", dir.filePath("security.sql")});
     QVERIFY(setup.waitForFinished(120000));
     if (setup.exitCode() != 0)
         QSKIP(qPrintable("cannot prepare the server's users: " + setup.readAllStandardError()));
