@@ -3,7 +3,7 @@
 #include "core/ETelmora.h"
 #include "core/Main_frm.h"
 #include "platform/ui/MessageService.h"
-#include "reports/PrintDateEdit.h"
+#include "platform/ui/Clock.h"
 #include "reports/ReportConventions.h"
 
 namespace tlm::reports {
@@ -20,7 +20,7 @@ TfrmImpCahierV2::TfrmImpCahierV2(core::TdmdMain *main, int noInf, const QString 
     addDocument(QStringLiteral("cbxPartie2"), QStringLiteral("2° partie"), QStringLiteral("btnApercu2"));
     setNoDocumentWarning(QStringLiteral("Veuillez sélectionner un feuillet à imprimer"));
     medDebut->setDate(schoolYearStart(yearChangeDay, schoolYear));
-    medFin->setDate(today());
+    medFin->setDate(ui::Clock::today());
     setCloseQueries([this] { m_dmd->closeAll(); });
 }
 
@@ -29,7 +29,7 @@ TfrmImpCahierV2::~TfrmImpCahierV2() = default;
 std::optional<report::PageModel> TfrmImpCahierV2::buildDocument(int doc)
 {
     // The project numbering is computed afresh from the rows of each printing.
-    m_dmd->prepare(medDebut->date(), medFin->date());
+    m_dmd->prepare(dateFieldValue(medDebut), dateFieldValue(medFin));
     return m_dmd->layoutPart(doc + 1);
 }
 

@@ -4,6 +4,7 @@
 
 #include "reports/ImpBase_frm.h"
 #include "reports/ImpCahierV2_dmd.h"
+#include "platform/ui/MaskedDateEdit.h"
 
 #include <memory>
 
@@ -25,8 +26,8 @@ public:
     ~TfrmImpCahierV2() override;
 
     TdmdImpCahierV2 *dmd() const { return m_dmd.get(); }
-    TPrintDateEdit *medDebut = nullptr;
-    TPrintDateEdit *medFin = nullptr;
+    ui::MaskedDateEdit *medDebut = nullptr;
+    ui::MaskedDateEdit *medFin = nullptr;
 
 protected:
     std::optional<report::PageModel> buildDocument(int doc) override;

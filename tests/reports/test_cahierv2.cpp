@@ -5,7 +5,6 @@
 #include "core/Main_dmd.h"
 #include "platform/ui/Clock.h"
 #include "reports/ImpCahierV2_frm.h"
-#include "reports/PrintDateEdit.h"
 
 using namespace tlm;
 using namespace tlm::reports;
