@@ -1,5 +1,6 @@
 // TELMORA, the main program: the school infirmary's records.
 
+#include "activities/ActList_frm.h"
 #include "core/Application.h"
 #include "core/Main_dmd.h"
 #include "core/Main_frm.h"
@@ -7,6 +8,7 @@
 #include "platform/machine/Machine.h"
 #include "platform/ui/French.h"
 #include "platform/ui/MessageService.h"
+#include "reports/ImpCahierV2_frm.h"
 
 #include <QDir>
 
@@ -27,6 +29,8 @@ int main(int argc, char **argv)
     {
         tlm::core::TfrmMain frmMain(&dmdMain);
         frmMain.terminate = [](int c) { QCoreApplication::exit(c); };
+        tlm::activities::registerActivityWindows(frmMain);
+        tlm::reports::registerCahierV2(frmMain);
         if (!frmMain.start())
             return 1;
         frmMain.show();

@@ -1,0 +1,139 @@
+// The nurse's log book, volume 2, read through its page model.
+
+#include "core/CoreFixture.h"
+#include "core/ETelmora.h"
+#include "core/Main_dmd.h"
+#include "platform/ui/Clock.h"
+#include "reports/ImpCahierV2_frm.h"
+
+using namespace tlm;
+using namespace tlm::reports;
+using tlm::coretest::Installation;
+
+namespace {
+
+QStringList texts(const report::PageModel &m, const QString &tag)
+{
+    QStringList out;
+    for (const report::PageItem *i : m.find(tag))
+        out << i->text;
+    return out;
+}
+
+} // namespace
+
+class TestCahierV2 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { ui::Clock::setFixed(QDateTime(QDate(2025, 6, 30), QTime(10, 0))); }
+    void cleanup() { ui::Clock::reset(); }
+
+    void projectNumbering()
+    {
+        const ProjectNumbering n = numberProjects({7, 0, 3, 7, -1, 3, 9});
+        QCOMPARE(n.numbers, (std::vector<int>{1, 0, 2, 1, 0, 2, 3}));
+        QCOMPARE(n.order, (std::vector<int>{7, 3, 9}));
+        QVERIFY(numberProjects({}).order.empty());
+    }
+
+    void everyKindInItsColumns()
+    {
+        Installation inst;
+        const int a = inst.tdb.addHealthStaff(QStringLiteral("DUPONT  "), QStringLiteral("Anne"));
+        const int b = inst.tdb.addHealthStaff(QStringLiteral("MARTIN"), QStringLiteral("Berthe"));
+        const int projA = inst.tdb.addProject(QStringLiteral("Projet A"));
+        const int projB = inst.tdb.addProject(QStringLiteral("Projet B"));
+        auto add = [&](int no, int kind, int mif, const QDate &d, const QString &theme, const QVariantList &more) {
+            inst.db().execute(QStringLiteral(
+                "insert into F_ACT (ACTNO, TYPACTID, MIFID, ACTRDAT, ACTTHE, ACTOBS, PROJID, ACTEDUCO, ACTEDUNB, "
+                "ACTEDUS, ACTOA, ACTREOR, ACTEDUTY, ACTDAEG, ACTDAHSE, ACTNBJFR, ACTEENB, ACTPERSNB, ACTTUTNB) "
+                "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                QVariantList{no, kind, mif, d, theme, QStringLiteral("obs%1").arg(no)} + more);
+        };
+        const QVariant n;
+        //            PROJID ACTEDUCO ACTEDUNB ACTEDUS ACTOA ACTREOR ACTEDUTY DAEG DAHSE NBJFR EENB PERSNB TUTNB
+        add(1, 1, a, QDate(2024, 9, 10), QStringLiteral("Tabac"),
+            {projB, QStringLiteral("6A"), 25, QStringLiteral("V"), QStringLiteral("A"), n, QStringLiteral("D"), n, n, n, n, n, n});
+        add(2, 1, a, QDate(2024, 9, 11), QStringLiteral("Alcool"),
+            {projA, QStringLiteral("5B"), 20, QStringLiteral("F"), QStringLiteral("P"), n, n, n, n, n, n, n, n});
+        add(3, 1, a, QDate(2024, 9, 12), QStringLiteral("Sommeil"), {projB, n, n, QStringLiteral("F"), n, n, n, n, n, n, n, n, n});
+        add(4, 2, a, QDate(2024, 10, 1), QStringLiteral("Vue"), {n, n, n, n, n, QStringLiteral("N"), QStringLiteral("E"), n, n, n, n, n, n});
+        add(5, 3, a, QDate(2024, 10, 2), QStringLiteral("Ouie"), {n, n, n, n, n, QStringLiteral("A"), QStringLiteral("G"), n, n, n, n, n, n});
+        add(6, 11, a, QDate(2024, 10, 3), QString(), {n, n, n, QStringLiteral("V"), n, n, n, QStringLiteral("*"), QStringLiteral("*"), n, n, n, n});
+        add(7, 5, a, QDate(2024, 11, 1), QStringLiteral("Conseil"), {n, n, n, n, n, n, n, n, n, n, n, n, n});
+        add(8, 6, a, QDate(2024, 11, 2), QStringLiteral("CESC"), {n, n, n, n, n, n, n, n, n, n, n, n, n});
+        add(9, 7, a, QDate(2024, 11, 3), QStringLiteral("PSC1"), {n, n, n, n, n, n, n, n, n, 3, n, n, n});
+        add(10, 8, a, QDate(2024, 11, 4), QStringLiteral("Gestes"), {n, n, 30, n, n, n, n, n, n, n, 2, 4, 1});
+        add(11, 9, a, QDate(2024, 11, 5), QStringLiteral("ROR"), {n, n, n, QStringLiteral("F"), n, n, n, n, n, n, n, n, n});
+        add(12, 10, a, QDate(2024, 11, 6), QStringLiteral("Forum"), {n, n, n, QStringLiteral("F"), n, n, n, n, n, n, n, n, n});
+        add(13, 1, b, QDate(2024, 9, 15), QStringLiteral("Autre infirmière"), {projA, n, n, n, n, n, n, n, n, n, n, n, n});
+        add(14, 5, a, QDate(2024, 8, 31), QStringLiteral("Avant la rentrée"), {n, n, n, n, n, n, n, n, n, n, n, n, n});
+        inst.db().commit();
+
+        core::TdmdMain dmd;
+        dmd.setDatabaseName(inst.tdb.databasePath());
+        dmd.Connect();
+        QTemporaryDir out;
+        report::ReportPrinter printer(report::ReportPrinter::folderPrefix() + out.path());
+        TfrmImpCahierV2 frm(&dmd, a, QStringLiteral("01/09"), 2024, &printer);
+        QCOMPARE(frm.medDebut->date(), QDate(2024, 9, 1));
+        QCOMPARE(frm.medFin->date(), QDate(2025, 6, 30));
+
+        frm.dmd()->prepare(frm.medDebut->date(), frm.medFin->date());
+        const report::PageModel p1 = frm.dmd()->layoutPart(1);
+        QCOMPARE(p1.setup.orientation, report::Orientation::Landscape);
+        QCOMPARE(texts(p1, QStringLiteral("infirmier")).value(0), QStringLiteral("Infimier(ère):DUPONT Anne"));
+        QCOMPARE(texts(p1, QStringLiteral("titreVolet")).value(0), QStringLiteral("Volet N°2 : Activités (1° partie)"));
+        QCOMPARE(p1.pages[0].first(QStringLiteral("title2"))->angle, 90);
+        // Twelve activities of nurse A in the period, in date order; none of B's, none before the start.
+        QCOMPARE(texts(p1, QStringLiteral("date")),
+                 (QStringList{"10/09/24", "11/09/24", "12/09/24", "01/10/24", "02/10/24", "03/10/24", "01/11/24",
+                              "02/11/24", "03/11/24", "04/11/24", "05/11/24", "06/11/24"}));
+        QCOMPARE(texts(p1, QStringLiteral("c1")).mid(0, 4), (QStringList{"Tabac", "Alcool", "Sommeil", ""}));
+        QCOMPARE(texts(p1, QStringLiteral("c2")).mid(0, 2), (QStringList{"6A", "5B"}));
+        QCOMPARE(texts(p1, QStringLiteral("c3")).mid(0, 3), (QStringList{"25", "20", ""}));
+        QCOMPARE(texts(p1, QStringLiteral("c4")).mid(0, 4), (QStringList{"*", "", "", ""}));
+        QCOMPARE(texts(p1, QStringLiteral("c5")).mid(0, 4), (QStringList{"", "*", "*", ""}));
+        QCOMPARE(texts(p1, QStringLiteral("c6")).mid(0, 4), (QStringList{"* (1)", "* (2)", "* (1)", ""}));
+        QCOMPARE(texts(p1, QStringLiteral("c7")).mid(0, 3), (QStringList{"A", "P", ""}));
+        QCOMPARE(texts(p1, QStringLiteral("c8")).mid(2, 3), (QStringList{"", "Vue", "Ouie"}));
+        QCOMPARE(texts(p1, QStringLiteral("c9")).mid(3, 2), (QStringList{"N", "A"}));
+        QCOMPARE(texts(p1, QStringLiteral("c10")).mid(0, 5), (QStringList{"", "", "", "E", "G"}));
+        QCOMPARE(texts(p1, QStringLiteral("c11")).mid(3, 2), (QStringList{"*", ""}));
+        QCOMPARE(texts(p1, QStringLiteral("c12")).mid(3, 2), (QStringList{"", "*"}));
+        QCOMPARE(texts(p1, QStringLiteral("c13")).mid(4, 3), (QStringList{"", "*", ""}));
+        QCOMPARE(texts(p1, QStringLiteral("c17")).mid(5, 1), (QStringList{"*"}));
+        // A meeting prints its date only in part 1.
+        for (int c = 1; c <= 17; ++c)
+            QCOMPARE(texts(p1, QStringLiteral("c%1").arg(c)).value(6), QString());
+        QCOMPARE(texts(p1, QStringLiteral("projSummary")),
+                 (QStringList{"Projet (1) : Projet B", "Projet (2) : Projet A"}));
+
+        const report::PageModel p2 = frm.dmd()->layoutPart(2);
+        QCOMPARE(texts(p2, QStringLiteral("c18")).mid(6, 2), (QStringList{"Conseil", "CESC"}));
+        QCOMPARE(texts(p2, QStringLiteral("c19")).mid(6, 2), (QStringList{"I", "E"}));
+        QCOMPARE(texts(p2, QStringLiteral("c20")).mid(8, 2), (QStringList{"PSC1", "Gestes"}));
+        QCOMPARE(texts(p2, QStringLiteral("c21")).mid(8, 2), (QStringList{"3", ""}));
+        QCOMPARE(texts(p2, QStringLiteral("c22")).mid(9, 1), (QStringList{"30"}));
+        QCOMPARE(texts(p2, QStringLiteral("c23")).mid(9, 1), (QStringList{"2"}));
+        QCOMPARE(texts(p2, QStringLiteral("c24")).mid(9, 1), (QStringList{"4"}));
+        QCOMPARE(texts(p2, QStringLiteral("c25")).mid(9, 1), (QStringList{"1"}));
+        QCOMPARE(texts(p2, QStringLiteral("c26")).mid(10, 2), (QStringList{"ROR", "Forum"}));
+        // An educational action prints its date and observations only in part 2.
+        for (int c = 18; c <= 26; ++c)
+            QCOMPARE(texts(p2, QStringLiteral("c%1").arg(c)).value(0), QString());
+        QCOMPARE(texts(p2, QStringLiteral("c27")).value(0), QStringLiteral("obs1"));
+        QVERIFY(texts(p2, QStringLiteral("projSummary")).isEmpty());
+
+        // A start after the end: headings only.
+        frm.dmd()->prepare(QDate(2025, 6, 1), QDate(2025, 1, 1));
+        const report::PageModel empty = frm.dmd()->layoutPart(1);
+        QVERIFY(texts(empty, QStringLiteral("date")).isEmpty());
+        QCOMPARE(texts(empty, QStringLiteral("title1")), QStringList{"THEMES"});
+    }
+};
+
+QTEST_MAIN(TestCahierV2)
+#include "test_cahierv2.moc"
