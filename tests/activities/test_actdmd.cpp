@@ -28,8 +28,8 @@ struct Env
     }
     QVariant scalar(const QString &sql, const QVariantList &params = {})
     {
-        inst.db().commit();
-        return inst.db().scalar(sql, params);
+        inst.tdb.commit();
+        return inst.db().selectValue(sql, params);
     }
 };
 

@@ -123,7 +123,7 @@ private slots:
         inst.tdb.addLogin(QStringLiteral("anne"), QStringLiteral("Secret1"), anne);
         inst.tdb.addActivity(kMeetingExternal, anne, QDate(2025, 1, 6), QStringLiteral("CESC"));
         // Into the container, as an installation holds it.
-        inst.tdb.db().detach();
+        inst.tdb.detach();
         {
             core::TSecure secure;
             secure.setBaseDirectory(inst.dataDir());

@@ -70,7 +70,7 @@ private slots:
         add(12, 10, a, QDate(2024, 11, 6), QStringLiteral("Forum"), {n, n, n, QStringLiteral("F"), n, n, n, n, n, n, n, n, n});
         add(13, 1, b, QDate(2024, 9, 15), QStringLiteral("Autre infirmière"), {projA, n, n, n, n, n, n, n, n, n, n, n, n});
         add(14, 5, a, QDate(2024, 8, 31), QStringLiteral("Avant la rentrée"), {n, n, n, n, n, n, n, n, n, n, n, n, n});
-        inst.db().commit();
+        inst.tdb.commit();
 
         core::TdmdMain dmd;
         dmd.setDatabaseName(inst.tdb.databasePath());
