@@ -1,20 +1,21 @@
 #pragma once
-// The main program's exception: one French message, shown by the window that
-// started the operation or by the application-wide handler, after which work
-// goes on.
+// The main program's exception: one French message, shown to the user by the
+// window that started the operation or by the application-wide handler.
 
 #include <QString>
+
 #include <stdexcept>
 
-namespace tlm {
-
-class ETelmora : public std::runtime_error {
+class ETelmora : public std::runtime_error
+{
 public:
-  explicit ETelmora(const QString &message) : std::runtime_error(message.toStdString()), message_(message) {}
-  QString message() const { return message_; }
+    explicit ETelmora(const QString &msg) : std::runtime_error(msg.toStdString()), m_message(msg) {}
+    QString message() const { return m_message; }
 
 private:
-  QString message_;
+    QString m_message;
 };
 
-}  // namespace tlm
+namespace tlm {
+using ::ETelmora;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The MDI child windows of the main program. Every child window derives from
+// TChildWindow: the main window tells them apart by kind, establishment tag
+// (UAAID, 0 for windows that belong to no establishment) and, for person
+// windows, the person id; it passes the Edition commands to the active one.
+
+#include <QMdiSubWindow>
+#include <QVariant>
+
+namespace tlm::core {
+
+enum class ChildKind {
+    Other,
+    Etablissement,  // establishments list (one for the program)
+    PersMed,        // health staff list (one for the program)
+    PupilList,      // pupils list (one per establishment)
+    StaffList,      // staff list (one per establishment)
+    Visit,          // visit window
+    Medical,        // medical information of a pupil
+    History,        // visit history of a person
+    Synthesis,      // day synthesis (one per establishment)
+    PreviousYears,  // visits of previous school years of a person
+    ActAE, ActRE, ActMPDA, ActReunion, ActFormation, ActDivers, ActProjet, // activities
+};
+
+bool isActivityKind(ChildKind kind);
+
+class TChildWindow : public QMdiSubWindow
+{
+    Q_OBJECT
+public:
+    explicit TChildWindow(ChildKind kind, QWidget *parent = nullptr);
+
+    ChildKind kind() const { return m_kind; }
+    // UAAID of the establishment the window belongs to (0: none).
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+    // The person the window shows (person windows).
+    int personId() const { return m_personId; }
+    void setPersonId(int id) { m_personId = id; }
+
+    // A visit window open to change its visit (not read-only).
+    virtual bool isUpdateMode() const { return false; }
+
+    // Edition commands: whether this window (on its current page) takes them,
+    // and the operations themselves.
+    enum class EditCommand { Ajouter, Modifier, Supprimer, Imprimer };
+    virtual bool handles(EditCommand) const { return false; }
+    virtual void Ajouter() {}
+    virtual void Modifier() {}
+    virtual void Supprimer() {}
+    virtual void Imprimer() {}
+
+    // Lists: the number of rows and a value of the current row (the count
+    // columns ACCIDENT, HISTO, ANNPREC of the person lists).
+    virtual int rowCount() const { return 0; }
+    virtual bool hasCurrentRow() const { return rowCount() > 0; }
+    virtual QVariant currentValue(const QString &) const { return {}; }
+
+    // Refreshing and positioning asked by the main window.
+    virtual void refreshData() {}
+    virtual void locatePerson(int) {}
+    // Shows the accidents of the current person (person lists).
+    virtual void showAccidents() {}
+
+    // Help topic of the window (0: the main topic).
+    virtual int helpTopic() const { return 0; }
+
+private:
+    ChildKind m_kind;
+    int m_tag = 0;
+    int m_personId = 0;
+};
+
+} // namespace tlm::core

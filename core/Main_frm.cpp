@@ -1,0 +1,1469 @@
+#include "core/Main_frm.h"
+
+#include "core/ChoixEtab_frm.h"
+#include "core/ETelmora.h"
+#include "core/Etablissement_frm.h"
+#include "core/LoginDialog.h"
+#include "core/MDP_frm.h"
+#include "core/Main_dmd.h"
+#include "platform/db/FbError.h"
+#include "platform/machine/Paths.h"
+#include "platform/machine/Registry.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/HelpViewer.h"
+#include "platform/ui/MessageService.h"
+#if __has_include("platform/machine/Keyboard.h")
+#include "platform/machine/Keyboard.h"
+#define TLM_HAVE_KEYBOARD 1
+#endif
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QSocketNotifier>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tlm::core {
+
+using tlm::ui::Clock;
+using tlm::ui::MessageService;
+
+namespace {
+
+QPointer<TfrmMain> g_main;
+
+const QString kAppTitle = QStringLiteral("Telmora V7.2");
+const QString kVersionLabel = QStringLiteral("TELMORA V7.2");
+const QString kExpectedVersion = QStringLiteral("7.0");
+const QString kSettingsKey = QStringLiteral("Software\\ORVANDIE\\TELMORA");
+const QString kDefault = QStringLiteral("Default");
+const QString kNoEtab = QStringLiteral("Veuillez sélectionner un établissement");
+const QString kTooMany = QStringLiteral("Trop de fenêtres ouvertes");
+const QString kAdminNoVisit = QStringLiteral("L'utilisateur \"admin\" ne peut pas créer de passage");
+const QString kAdminNoLogBook =
+    QStringLiteral("L'utilisateur \"admin\" ne peut pas éditer le cahier infirmier.");
+const QString kUpdateWindows = QStringLiteral(
+    "Une ou plusieurs fenêtres sont ouvertes en mise à jour. Toutes les informations saisies "
+    "seront perdues. \rVoulez-vous continuer ?");
+const QString kCloseAllImport = QStringLiteral(
+    "Avant de lancer la récupération, vous devez fermer toutes les fenêtres ouvertes, pour tous "
+    "les établissements.");
+const QString kCloseAllYear = QStringLiteral(
+    "Avant de lancer le changement d'année, vous devez fermer toutes les fenêtres ouvertes, pour "
+    "tous les établissements.");
+const QString kCloseAllBackup = QStringLiteral(
+    "Avant toute opération de sauvegarde / restauration, vous devez fermer toutes les fenêtres "
+    "ouvertes, pour tous les établissements.");
+const QString kAdmin = QStringLiteral("admin");
+const int kRestoredHeight = 462;
+
+// Names of the windows that stay visible whatever the establishment.
+const QStringList kKeptVisible = {
+    QStringLiteral("frmEtablissement"), QStringLiteral("frmPersMed"), QStringLiteral("frmActAE"),
+    QStringLiteral("frmActRE"), QStringLiteral("frmActMPDA"), QStringLiteral("frmActReunion"),
+    QStringLiteral("frmActFormation"), QStringLiteral("frmActDivers"), QStringLiteral("frmActProjet")};
+
+// Dates "dd/mm" of the school-year change: a valid day and month, or 01/09.
+QDate changeDate(const QString &dayMonth, int year)
+{
+    const QStringList parts = dayMonth.split(QLatin1Char('/'));
+    int day = 1, month = 9;
+    if (parts.size() == 2) {
+        bool okd = false, okm = false;
+        const int d = parts[0].trimmed().toInt(&okd), m = parts[1].trimmed().toInt(&okm);
+        if (okd && okm && m >= 1 && m <= 12 && d >= 1 && d <= 31) {
+            day = d;
+            month = m;
+        }
+    }
+    // 29/02 in a year without it (and the like): the last day of the month.
+    const int last = QDate(year, month, 1).daysInMonth();
+    return QDate(year, month, qMin(day, last));
+}
+
+bool validDayMonth(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    const int d = m.captured(1).toInt(), mo = m.captured(2).toInt();
+    return mo >= 1 && mo <= 12 && d >= 1 && d <= QDate(2000, mo, 1).daysInMonth();
+}
+
+// Which edit commands each toolbar state enables: A, M, S, I.
+constexpr bool kStates[9][4] = {
+    {false, false, false, false}, {true, false, false, false}, {false, false, true, false},
+    {false, false, false, true},  {false, true, true, false},  {false, true, false, true},
+    {false, false, true, true},   {false, true, true, true},   {true, true, true, false}};
+
+// Termination signals reach the event loop through a socket pair.
+int g_signalFds[2] = {-1, -1};
+void onTerminationSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(g_signalFds[0], &c, 1);
+}
+
+} // namespace
+
+bool isActivityKind(ChildKind kind)
+{
+    switch (kind) {
+    case ChildKind::ActAE: case ChildKind::ActRE: case ChildKind::ActMPDA:
+    case ChildKind::ActReunion: case ChildKind::ActFormation: case ChildKind::ActDivers:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TChildWindow::TChildWindow(ChildKind kind, QWidget *parent)
+    : QMdiSubWindow(parent), m_kind(kind)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+// ------------------------------------------------------------------ settings
+
+QString TfrmMain::readSetting(const QString &name)
+{
+    try {
+        machine::Registry reg(machine::RootKey::LocalMachine);
+        if (reg.openKey(kSettingsKey, true) && reg.valueExists(name))
+            return reg.readString(name);
+    } catch (const std::exception &) {
+    }
+    writeSetting(name, kDefault);
+    return kDefault;
+}
+
+void TfrmMain::writeSetting(const QString &name, const QString &value)
+{
+    try {
+        machine::Registry reg(machine::RootKey::LocalMachine);
+        if (reg.openKey(kSettingsKey, true))
+            reg.writeString(name, value);
+    } catch (const std::exception &) {
+        // A registry write failure never stops the program.
+    }
+}
+
+// ------------------------------------------------------------------ window
+
+TfrmMain::TfrmMain(TdmdMain *dmd, QWidget *parent)
+    : QMainWindow(parent), m_dmd(dmd)
+{
+    g_main = this;
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("TELMORA"));
+    resize(1024, 720);
+    terminate = [](int code) { QCoreApplication::exit(code); };
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_mdi = new QMdiArea(central);
+    m_mdi->setObjectName(QStringLiteral("mdiArea"));
+    layout->addWidget(m_mdi, 1);
+    lblAnneeWarning = new QLabel(
+        QStringLiteral("ATTENTION : LE CHANGEMENT D'ANNÉE SCOLAIRE N'A PAS ÉTÉ EFFECTUÉ"), central);
+    lblAnneeWarning->setObjectName(QStringLiteral("lblAnneeWarning"));
+    lblAnneeWarning->setAlignment(Qt::AlignCenter);
+    lblAnneeWarning->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    lblAnneeWarning->hide();
+    layout->addWidget(lblAnneeWarning);
+    setCentralWidget(central);
+
+    for (int i = 0; i < 6; ++i) {
+        auto *p = new QLabel(this);
+        p->setObjectName(QStringLiteral("pnlStatus%1").arg(i));
+        statusBar()->addWidget(p, i == 5 ? 1 : 0);
+        m_panels << p;
+    }
+    m_panels[4]->setText(Clock::today().toString(QStringLiteral("dd/MM/yyyy")));
+    buildActions();
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *) {
+        if (!m_mdi->activeSubWindow())
+            SetToolbarState(0);
+    });
+}
+
+TfrmMain::~TfrmMain()
+{
+    shutdown();
+}
+
+TfrmMain *TfrmMain::instance() { return g_main.data(); }
+
+QAction *TfrmMain::addCommand(QMenu *menu, const QString &name, const QString &caption,
+                              std::function<void()> handler)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(name);
+    m_actions.insert(name, a);
+    if (menu)
+        menu->addAction(a);
+    if (handler)
+        m_handlers.insert(name, std::move(handler));
+    connect(a, &QAction::triggered, this, [this, name]() {
+        const auto h = m_handlers.value(name);
+        if (h)
+            h();
+    });
+    return a;
+}
+
+QAction *TfrmMain::action(const QString &objectName) const { return m_actions.value(objectName); }
+
+void TfrmMain::registerCommand(const QString &actionName, std::function<void()> handler)
+{
+    QAction *a = action(actionName);
+    if (!a)
+        return;
+    // The refusals of the command come first.
+    auto wrapped = [this, a, handler = std::move(handler)] {
+        if (a->property("needsMifId").toBool() && UserMifId == 0) {
+            MessageService::messageDlg(kAdminNoLogBook, ui::MsgType::Custom, ui::mbOK);
+            return;
+        }
+        if (a->property("needsEtab").toBool() && !requireEtab())
+            return;
+        const QString noChild = a->property("needsNoChild").toString();
+        if (!noChild.isEmpty() && !requireNoChildren(noChild))
+            return;
+        handler();
+    };
+    m_handlers.insert(actionName, std::move(wrapped));
+    a->setProperty("implemented", true);
+    a->setEnabled((!m_adminRestricted || !a->property("adminDenied").toBool()) &&
+                  (actionName != QLatin1String("mniChangAnnee") || m_yearChangeDue));
+}
+
+void TfrmMain::registerChildFactory(ChildKind kind, ChildFactory factory)
+{
+    m_factories.insert(kind, std::move(factory));
+    for (QAction *a : std::as_const(m_actions)) {
+        if (a->property("childKind").isValid() && a->property("childKind").toInt() == int(kind)) {
+            a->setProperty("implemented", true);
+            a->setEnabled(!m_adminRestricted || !a->property("adminDenied").toBool());
+        }
+    }
+    if (kind == ChildKind::PupilList || kind == ChildKind::StaffList)
+        for (QAction *t : {tbtEleves, tbtPersonnels})
+            if (t->property("childKind").toInt() == int(kind)) {
+                t->setProperty("implemented", true);
+                t->setEnabled(!m_adminRestricted);
+            }
+}
+
+bool TfrmMain::isImplemented(QAction *a) const { return a->property("implemented").toBool(); }
+
+void TfrmMain::setCommandEnabled(QAction *a, bool on) { a->setEnabled(on && isImplemented(a)); }
+
+void TfrmMain::buildActions()
+{
+    auto child = [this](QAction *a, ChildKind kind) {
+        a->setProperty("childKind", int(kind));
+        a->setProperty("implemented", m_factories.contains(kind));
+    };
+    auto done = [](QAction *a) { a->setProperty("implemented", true); };
+
+    // Fichier
+    mnuFichier = menuBar()->addMenu(QStringLiteral("&Fichier"));
+    mnuFichier->setObjectName(QStringLiteral("mnuFichier"));
+    child(addCommand(mnuFichier, QStringLiteral("mniEleves"), QStringLiteral("&Elèves"),
+                     [this] { openListWindow(ChildKind::PupilList); }), ChildKind::PupilList);
+    child(addCommand(mnuFichier, QStringLiteral("mniPersonnels"), QStringLiteral("Pers&onnels"),
+                     [this] { openListWindow(ChildKind::StaffList); }), ChildKind::StaffList);
+    addCommand(mnuFichier, QStringLiteral("mniTransfert"), QStringLiteral("&Transfert de dossier"));
+    mnuFichier->addSeparator();
+    done(addCommand(mnuFichier, QStringLiteral("mniEtablissements"), QStringLiteral("Eta&blissement(s)"),
+                    [this] { openListWindow(ChildKind::Etablissement); }));
+    child(addCommand(mnuFichier, QStringLiteral("mniPersMed"), QStringLiteral("&Personnels de santé"),
+                     [this] { openListWindow(ChildKind::PersMed); }), ChildKind::PersMed);
+    done(addCommand(mnuFichier, QStringLiteral("mniUtilisateur"), QStringLiteral("&Utilisateur"),
+                    [this] { changeUser(); }));
+    done(addCommand(mnuFichier, QStringLiteral("mniMotDePasse"), QStringLiteral("&Mot de passe"), [this] {
+        TdmdMDP dmd(m_dmd);
+        TfrmMDP dlg(&dmd, UserName, this);
+        dlg.exec();
+    }));
+    mnuFichier->addSeparator();
+    addCommand(mnuFichier, QStringLiteral("mniVerlis"), QStringLiteral("Récupération V&ERLIS"));
+    addCommand(mnuFichier, QStringLiteral("mniKdm"), QStringLiteral("Récupération &K.D.M."));
+    addCommand(mnuFichier, QStringLiteral("mniEcole"), QStringLiteral("Récupération EC&OLE"));
+    addCommand(mnuFichier, QStringLiteral("mniChangAnnee"), QStringLiteral("Changement d'&Année scolaire"));
+    mnuFichier->addSeparator();
+    addCommand(mnuFichier, QStringLiteral("mniSauvegarde"), QStringLiteral("&Sauvegarde"));
+    addCommand(mnuFichier, QStringLiteral("mniImprimante"), QStringLiteral("&Configurer l'imprimante"));
+    done(addCommand(mnuFichier, QStringLiteral("mniImprimer"), QStringLiteral("&Imprimer"),
+                    [this] { editCommand(TChildWindow::EditCommand::Imprimer); }));
+    mnuFichier->addSeparator();
+    done(addCommand(mnuFichier, QStringLiteral("mniQuitter"), QStringLiteral("&Quitter"), [this] { close(); }));
+    connect(mnuFichier, &QMenu::aboutToShow, this, &TfrmMain::onFichierMenu);
+
+    // Edition
+    mnuEdition = menuBar()->addMenu(QStringLiteral("&Edition"));
+    mnuEdition->setObjectName(QStringLiteral("mnuEdition"));
+    done(addCommand(mnuEdition, QStringLiteral("mniAjouter"), QStringLiteral("&Ajouter"),
+                    [this] { editCommand(TChildWindow::EditCommand::Ajouter); }));
+    done(addCommand(mnuEdition, QStringLiteral("mniModifier"), QStringLiteral("&Modifier"),
+                    [this] { editCommand(TChildWindow::EditCommand::Modifier); }));
+    done(addCommand(mnuEdition, QStringLiteral("mniSupprimer"), QStringLiteral("&Supprimer"),
+                    [this] { editCommand(TChildWindow::EditCommand::Supprimer); }));
+    mnuEdition->addAction(action(QStringLiteral("mniImprimer")));
+
+    // Passage
+    mnuPassage = menuBar()->addMenu(QStringLiteral("&Passage"));
+    mnuPassage->setObjectName(QStringLiteral("mnuPassage"));
+    child(addCommand(mnuPassage, QStringLiteral("mniNouveau"), QStringLiteral("&Nouveau"),
+                     [this] { OpenVisitWindow(QLatin1Char('N'), 0); }), ChildKind::Visit);
+    child(addCommand(mnuPassage, QStringLiteral("mniHistorique"), QStringLiteral("&Historique"),
+                     [this] { OpenVisitHistory(); }), ChildKind::History);
+    child(addCommand(mnuPassage, QStringLiteral("mniAccidents"), QStringLiteral("&Accident(s)"), [this] {
+        if (TChildWindow *w = activeChild())
+            if (w->kind() == ChildKind::PupilList || w->kind() == ChildKind::StaffList)
+                w->showAccidents();
+    }), ChildKind::PupilList);
+    child(addCommand(mnuPassage, QStringLiteral("mniAnneesPrec"), QStringLiteral("Année(s) &précédente(s)"),
+                     [this] { OpenPreviousYears(); }), ChildKind::PreviousYears);
+    child(addCommand(mnuPassage, QStringLiteral("mniSynthese"), QStringLiteral("&Synthèse journée(s)"), [this] {
+        if (!requireEtab())
+            return;
+        if (TChildWindow *w = findChildWindow(ChildKind::Synthesis, m_tag)) {
+            restoreChild(w);
+            return;
+        }
+        ChildRequest req;
+        req.kind = ChildKind::Synthesis;
+        try {
+            openFromFactory(ChildKind::Synthesis, req);
+        } catch (...) {
+            throw ETelmora(QStringLiteral("Impossible d'ouvrir la synthèse des passages"));
+        }
+    }), ChildKind::Synthesis);
+    connect(mnuPassage, &QMenu::aboutToShow, this, &TfrmMain::onPassageMenu);
+
+    // Rens. médicaux
+    mnuMedical = menuBar()->addMenu(QStringLiteral("&Rens. médicaux"));
+    mnuMedical->setObjectName(QStringLiteral("mnuMedical"));
+    child(addCommand(mnuMedical, QStringLiteral("mniInfirmerie"), QStringLiteral("&Infirmerie"),
+                     [this] { OpenMedicalRecord(QLatin1Char('I')); }), ChildKind::Medical);
+    child(addCommand(mnuMedical, QStringLiteral("mniPathologie"), QStringLiteral("&Pathologie"),
+                     [this] { OpenMedicalRecord(QLatin1Char('P')); }), ChildKind::Medical);
+    child(addCommand(mnuMedical, QStringLiteral("mniVaccins"), QStringLiteral("&Vaccin(s)"),
+                     [this] { OpenMedicalRecord(QLatin1Char('V')); }), ChildKind::Medical);
+    connect(mnuMedical, &QMenu::aboutToShow, this, &TfrmMain::onMedicalMenu);
+
+    // Activités
+    mnuActivites = menuBar()->addMenu(QStringLiteral("A&ctivités"));
+    mnuActivites->setObjectName(QStringLiteral("mnuActivites"));
+    const QList<std::tuple<const char *, const char *, ChildKind>> acts = {
+        {"mniActAE", "&Actions éducatives", ChildKind::ActAE},
+        {"mniActRE", "&Recherches épidémiologiques", ChildKind::ActRE},
+        {"mniActMPDA", "&Mise en place de dispositifs adaptés", ChildKind::ActMPDA},
+        {"mniActReunion", "Ré&unions", ChildKind::ActReunion},
+        {"mniActFormation", "&Formations", ChildKind::ActFormation},
+        {"mniActDivers", "Autres a&ctivités", ChildKind::ActDivers},
+        {"mniActProjet", "Nomenclature &projet", ChildKind::ActProjet}};
+    for (const auto &[name, caption, kind] : acts) {
+        const ChildKind k = kind;
+        QAction *a = addCommand(mnuActivites, QLatin1String(name), QString::fromUtf8(caption),
+                                [this, k] { openActivity(k); });
+        child(a, k);
+        m_activityActions.insert(a, k);
+    }
+    connect(mnuActivites, &QMenu::aboutToShow, this, &TfrmMain::onActivitiesMenu);
+
+    // Etats Imprimés
+    mnuEtats = menuBar()->addMenu(QStringLiteral("E&tats Imprimés"));
+    mnuEtats->setObjectName(QStringLiteral("mnuEtats"));
+    addCommand(mnuEtats, QStringLiteral("mniCahier1"), QStringLiteral("Cahier infirmier - Volet &1"));
+    addCommand(mnuEtats, QStringLiteral("mniCahier2"), QStringLiteral("Cahier infirmier - Volet &2"));
+    addCommand(mnuEtats, QStringLiteral("mniDispenses"), QStringLiteral("&Dispenses"));
+    addCommand(mnuEtats, QStringLiteral("mniAvis"), QStringLiteral("&Avis aux familles"));
+    addCommand(mnuEtats, QStringLiteral("mniRegAcc"), QStringLiteral("&Registre accidents"));
+    addCommand(mnuEtats, QStringLiteral("mniDossiers"), QStringLiteral("Dossiers des &Elèves"));
+    addCommand(mnuEtats, QStringLiteral("mniVaccinations"), QStringLiteral("&Vaccinations"));
+
+    // Statistiques
+    mnuStats = menuBar()->addMenu(QStringLiteral("&Statistiques"));
+    mnuStats->setObjectName(QStringLiteral("mnuStats"));
+    addCommand(mnuStats, QStringLiteral("mniStatCahier"), QStringLiteral("&Cahier infirmier"));
+    addCommand(mnuStats, QStringLiteral("mniStatAccBenins"), QStringLiteral("Accidents &bénins"));
+    addCommand(mnuStats, QStringLiteral("mniStatAccDeclares"), QStringLiteral("Accidents &déclarés"));
+    addCommand(mnuStats, QStringLiteral("mniStatAE"), QStringLiteral("&Actions éducatives"));
+
+    // Fenêtre
+    mnuFenetre = menuBar()->addMenu(QStringLiteral("Fe&nêtre"));
+    mnuFenetre->setObjectName(QStringLiteral("mnuFenetre"));
+    done(addCommand(mnuFenetre, QStringLiteral("mniToutFermer"), QStringLiteral("&Tout fermer"),
+                    [this] { ToutFermer(); }));
+    mnuFenetre->addSeparator();
+    connect(mnuFenetre, &QMenu::aboutToShow, this, &TfrmMain::onFenetreMenu);
+
+    // Aide
+    mnuAide = menuBar()->addMenu(QStringLiteral("&Aide"));
+    mnuAide->setObjectName(QStringLiteral("mnuAide"));
+    done(addCommand(mnuAide, QStringLiteral("mniRecherche"), QStringLiteral("&Recherche"),
+                    [this] { showHelp(0); }));
+    done(addCommand(mnuAide, QStringLiteral("mniEnLigne"), QStringLiteral("&EnLigne"), [this] {
+        TChildWindow *w = activeChild();
+        showHelp(w && w->helpTopic() > 0 ? w->helpTopic() : 1);
+    }));
+    done(addCommand(mnuAide, QStringLiteral("A propos"), QStringLiteral("A propos de ..."),
+                    [this] { aboutBox(); }));
+    action(QStringLiteral("A propos"))->setObjectName(QStringLiteral("mniAPropos"));
+    m_actions.insert(QStringLiteral("mniAPropos"), action(QStringLiteral("A propos")));
+
+    // Refusals of the commands run by a registered handler.
+    const QStringList imports = {QStringLiteral("mniVerlis"), QStringLiteral("mniKdm"), QStringLiteral("mniEcole")};
+    for (const QString &n : imports)
+        action(n)->setProperty("needsNoChild", kCloseAllImport);
+    action(QStringLiteral("mniChangAnnee"))->setProperty("needsNoChild", kCloseAllYear);
+    action(QStringLiteral("mniSauvegarde"))->setProperty("needsNoChild", kCloseAllBackup);
+    for (const char *n : {"mniCahier1", "mniDispenses", "mniAvis", "mniRegAcc", "mniDossiers",
+                          "mniVaccinations", "mniStatCahier", "mniStatAccBenins", "mniStatAccDeclares"})
+        action(QLatin1String(n))->setProperty("needsEtab", true);
+    for (const char *n : {"mniCahier1", "mniCahier2"})
+        action(QLatin1String(n))->setProperty("needsMifId", true);
+    for (const char *n : {"mniEleves", "mniPersonnels", "mniTransfert", "mniVerlis", "mniKdm", "mniEcole",
+                          "mniChangAnnee", "mniImprimer"})
+        action(QLatin1String(n))->setProperty("adminDenied", true);
+    for (QMenu *m : {mnuEdition, mnuPassage, mnuMedical, mnuActivites, mnuEtats, mnuStats})
+        for (QAction *a : m->actions())
+            if (!a->isSeparator())
+                a->setProperty("adminDenied", true);
+    for (QAction *a : std::as_const(m_actions))
+        if (!isImplemented(a))
+            a->setEnabled(false);
+
+    // Toolbar: person kinds, edit commands, establishment and user.
+    auto *tb = addToolBar(QStringLiteral("Barre d'outils"));
+    tb->setObjectName(QStringLiteral("tlbMain"));
+    tbtEleves = tb->addAction(QStringLiteral("&Elèves"), this, [this] { openListWindow(ChildKind::PupilList); });
+    tbtEleves->setObjectName(QStringLiteral("tbtEleves"));
+    tbtEleves->setProperty("childKind", int(ChildKind::PupilList));
+    tbtPersonnels = tb->addAction(QStringLiteral("Pers&onnels"), this, [this] { openListWindow(ChildKind::StaffList); });
+    tbtPersonnels->setObjectName(QStringLiteral("tbtPersonnels"));
+    tbtPersonnels->setProperty("childKind", int(ChildKind::StaffList));
+    tbtEleves->setEnabled(false);
+    tbtPersonnels->setEnabled(false);
+    tb->addSeparator();
+    const QList<std::pair<const char *, const char *>> edits = {
+        {"tbtAjouter", "Ajouter"}, {"tbtModifier", "&Modifier / Consulter"},
+        {"tbtSupprimer", "Supprimer"}, {"tbtImprimer", "Imprimer"}};
+    for (int i = 0; i < edits.size(); ++i) {
+        if (i == 3)
+            tb->addSeparator();
+        const auto cmd = TChildWindow::EditCommand(i);
+        QAction *a = tb->addAction(QString::fromUtf8(edits[i].second), this, [this, cmd] { editCommand(cmd); });
+        a->setObjectName(QLatin1String(edits[i].first));
+        m_toolbarEdit << a;
+    }
+    tb->addSeparator();
+    auto *etabButton = new QToolButton(tb);
+    etabButton->setObjectName(QStringLiteral("tbtEtab"));
+    etabButton->setDefaultAction(action(QStringLiteral("mniEtablissements")));
+    mnuEtab = new QMenu(etabButton);
+    mnuEtab->setObjectName(QStringLiteral("pmnEtab"));
+    etabButton->setMenu(mnuEtab);
+    etabButton->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(mnuEtab, &QMenu::aboutToShow, this, &TfrmMain::onEtabMenu);
+    tb->addWidget(etabButton);
+    auto *userButton = new QToolButton(tb);
+    userButton->setObjectName(QStringLiteral("tbtUser"));
+    userButton->setDefaultAction(action(QStringLiteral("mniUtilisateur")));
+    mnuUsers = new QMenu(userButton);
+    mnuUsers->setObjectName(QStringLiteral("pmnUsers"));
+    userButton->setMenu(mnuUsers);
+    userButton->setPopupMode(QToolButton::MenuButtonPopup);
+    tb->addWidget(userButton);
+
+    SetToolbarState(0);
+}
+
+// ------------------------------------------------------------------ toolbar, context
+
+void TfrmMain::SetToolbarState(int state)
+{
+    ToolbarState = state;
+    if (state < 0 || state > 8)
+        return;
+    const QList<QAction *> menuEdit = {action(QStringLiteral("mniAjouter")), action(QStringLiteral("mniModifier")),
+                                       action(QStringLiteral("mniSupprimer")), action(QStringLiteral("mniImprimer"))};
+    for (int i = 0; i < 4; ++i) {
+        menuEdit[i]->setEnabled(kStates[state][i]);
+        if (i < m_toolbarEdit.size())
+            m_toolbarEdit[i]->setEnabled(kStates[state][i]);
+    }
+}
+
+void TfrmMain::SetCurrentEtab(const QString &uaarne)
+{
+    if (uaarne == CurrentEtab)
+        return;
+    CurrentEtab = uaarne;
+    m_panels[0]->setText(uaarne);
+    QString name;
+    if (m_dmd->IBqryEtab.isOpen())
+        name = TrimRight(m_dmd->IBqryEtab.value(QStringLiteral("UAADNP")).toString());
+    setWindowTitle(QStringLiteral("TELMORA - ") + name);
+}
+
+void TfrmMain::ForceDirectory(const QString &folder)
+{
+    if (!folder.isEmpty() && !QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+}
+
+void TfrmMain::DeleteTree(const QString &folder)
+{
+    QFileInfo info(folder);
+    if (folder.isEmpty() || !info.exists() || info.isSymLink() || !info.isDir())
+        return;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &e : entries) {
+        if (e.isDir() && !e.isSymLink()) {
+            DeleteTree(e.absoluteFilePath());
+        } else {
+            QFile f(e.absoluteFilePath());
+            f.setPermissions(f.permissions() | QFileDevice::WriteOwner);
+            f.remove();
+        }
+    }
+    QDir().rmdir(folder);
+}
+
+// ------------------------------------------------------------------ start
+
+bool TfrmMain::start()
+{
+    // 1. The activation handler refreshes the date of the last backup.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive && !m_shutDown)
+            updateBackupPanel();
+    });
+    // 2. Title. 3. The two-digit-year window is the masked date edits' own.
+    QGuiApplication::setApplicationDisplayName(kAppTitle);
+    // 4. Keyboard repeat speed, restored on every exit.
+#ifdef TLM_HAVE_KEYBOARD
+    m_keptRepeatSpeed = machine::Keyboard::repeatSpeed();
+    machine::Keyboard::setRepeatSpeed(5);
+#endif
+    try {
+        // 5.
+        PrinterName = readSetting(QStringLiteral("Imprimante"));
+        // 6.
+        AppDir = readSetting(QStringLiteral("RepAppli"));
+        QString data = readSetting(QStringLiteral("RepData"));
+        // Windows-form folders are compared without case: they are lowered
+        // and found again component by component. Native folders are taken
+        // as they are (their case matters here).
+        if (!machine::Paths::isNative(data)) {
+            data = data.toLower();
+            const QString native = machine::Paths::toNative(data);
+            if (!native.isEmpty())
+                data = native;
+        }
+        DataDir = data;
+        TmpDir = readSetting(QStringLiteral("RepTmp"));
+        if (!machine::Paths::isNative(TmpDir)) {
+            const QString native = machine::Paths::toNative(TmpDir);
+            if (!native.isEmpty())
+                TmpDir = native;
+        }
+        // 7.
+        m_secure.setBaseDirectory(DataDir);
+        // 8.
+        YearChangeDay = readSetting(QStringLiteral("JourChangAnn")).trimmed();
+        if (YearChangeDay.isEmpty() || YearChangeDay == kDefault || !validDayMonth(YearChangeDay))
+            YearChangeDay = QStringLiteral("01/09");
+        // 9.
+        if (!login()) {
+            shutdown();
+            return false;
+        }
+        // 10.
+        QFont f = statusBar()->font();
+        f.setBold(true);
+        statusBar()->setFont(f);
+        m_panels[1]->setText(UserName);
+        m_panels[4]->setText(Clock::today().toString(QStringLiteral("dd/MM/yyyy")));
+        // 11. Help topics live beside the work folder.
+        // 12.
+        CheckLastBackup();
+        // 13.
+        CheckSchoolYear();
+        // 14.
+        m_dmd->IBqryEtab.close();
+        m_dmd->IBqryEtab.open();
+        m_dmd->IBqryEtab.first();
+        if (!m_dmd->IBqryEtab.isEmpty() && !IsBlank(m_dmd->IBqryEtab.value(QStringLiteral("UAARNE")).toString())) {
+            BuildEtabMenu();
+            if (!chooseEtabAtStart()) {
+                m_forceClose = true;
+                close();
+                shutdown();
+                return false;
+            }
+        }
+        // 15.
+        BuildUserMenu();
+        SetToolbarState(0);
+        ApplyUserRights(UserName);
+    } catch (const ETelmora &e) {
+        MessageService::showError(e.message());
+        shutdown();
+        return false;
+    } catch (const EAbort &) {
+        MessageService::showError(EAbort::text());
+        shutdown();
+        return false;
+    } catch (const db::FbError &e) {
+        MessageService::showError(e.text());
+        shutdown();
+        return false;
+    } catch (const std::exception &e) {
+        MessageService::showError(QString::fromUtf8(e.what()));
+        shutdown();
+        return false;
+    }
+    m_started = true;
+    return true;
+}
+
+bool TfrmMain::login()
+{
+    TLoginDialog dlg(this);
+    if (m_dmd->isConnected())
+        m_dmd->Disconnect();
+    m_dmd->setDatabaseName(QDir(DataDir).filePath(TSecure::DatabaseName));
+    dlg.setLabel(QStringLiteral("Informations utilisateur"));
+    for (;;) {
+        dlg.edtPassword->clear();
+        dlg.edtUserName->setFocus();
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        const QString user = TrimRight(dlg.userName());
+        const QString password = TrimRight(dlg.password());
+        if (!m_secure.Ouvrir())
+            return false;
+        m_unsecured = true;
+        try {
+            m_dmd->Connect();
+        } catch (const std::exception &) {
+            throw ETelmora(QStringLiteral("Connexion à la base TELMORA impossible"));
+        }
+        CheckDatabaseVersion();
+        const std::optional<int> mif = m_dmd->checkLogin(user, password);
+        if (mif) {
+            UserMifId = *mif;
+            UserName = user;
+            return true;
+        }
+        m_dmd->Disconnect();
+        if (m_secure.Fermer())
+            m_unsecured = false;
+        MessageService::showError(QStringLiteral("Echec de la connexion"));
+        m_dmd->IBqryUsers.close();
+    }
+}
+
+void TfrmMain::CheckDatabaseVersion()
+{
+    const QString version = m_dmd->databaseVersion();
+    if (version != kExpectedVersion) {
+        MessageService::showError(QStringLiteral("La version de la base de données (V") + version +
+                                  QStringLiteral(") ") +
+                                  QStringLiteral("ne correspond pas à la version attendue par l'applicatif ") +
+                                  QStringLiteral("(V") + kExpectedVersion + QStringLiteral(")"));
+        throw EAbort();
+    }
+}
+
+void TfrmMain::CheckSchoolYear()
+{
+    lblAnneeWarning->hide();
+    try {
+        const QString annee = m_dmd->readSchoolYear();
+        const QDate today = Clock::today();
+        bool ok = false;
+        const int stored = annee.toInt(&ok);
+        if (!IsBlank(annee) && ok) {
+            SchoolYear = stored;
+        } else if (!IsBlank(annee)) {
+            throw ETelmora(QString());
+        } else {
+            const int y = today.year();
+            SchoolYear = today >= changeDate(YearChangeDay, y) ? y : y - 1;
+            m_dmd->writeSchoolYear(SchoolYear);
+        }
+        QAction *year = action(QStringLiteral("mniChangAnnee"));
+        m_yearChangeDue = today >= changeDate(YearChangeDay, SchoolYear + 1);
+        if (m_yearChangeDue) {
+            setCommandEnabled(year, !m_adminRestricted);
+            lblAnneeWarning->show();
+        } else {
+            year->setEnabled(false);
+        }
+        m_panels[2]->setText(QStringLiteral(" Année scolaire TELMORA en cours : ") + QString::number(SchoolYear) +
+                             QLatin1Char('-') + QString::number(SchoolYear + 1));
+    } catch (...) {
+        if (m_dmd->IBqryAnnee.isOpen())
+            m_dmd->IBqryAnnee.close();
+        throw ETelmora(QStringLiteral("Impossible d'obtenir l'année scolaire"));
+    }
+}
+
+void TfrmMain::ApplyUserRights(const QString &user)
+{
+    if (user == kAdmin) {
+        SetToolbarState(0);
+        tbtEleves->setEnabled(false);
+        tbtPersonnels->setEnabled(false);
+        for (QAction *a : std::as_const(m_actions))
+            if (a->property("adminDenied").toBool())
+                a->setEnabled(false);
+        m_adminRestricted = true;
+    } else if (m_adminRestricted) {
+        m_adminRestricted = false;
+        for (QAction *t : {tbtEleves, tbtPersonnels})
+            t->setEnabled(m_factories.contains(ChildKind(t->property("childKind").toInt())));
+        for (QAction *a : std::as_const(m_actions))
+            if (a->property("adminDenied").toBool())
+                setCommandEnabled(a, true);
+        SetToolbarState(ToolbarState);
+        CheckSchoolYear();
+    }
+    UserName = user;
+    m_panels[1]->setText(user);
+}
+
+bool TfrmMain::chooseEtabAtStart()
+{
+    TfrmChoixEtab dlg(m_dmd, this);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    return true;
+}
+
+// ------------------------------------------------------------------ users
+
+void TfrmMain::BuildUserMenu()
+{
+    mnuUsers->clear();
+    delete m_userGroup;
+    m_userGroup = new QActionGroup(this);
+    m_userGroup->setExclusive(true);
+    try {
+        db::FbQuery &q = m_dmd->IBqryUsers;
+        if (q.isOpen())
+            q.close();
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            const QString login = q.value(QStringLiteral("PASSLOG")).toString();
+            auto *a = mnuUsers->addAction(login);
+            a->setObjectName(QStringLiteral("mniLog") + QString::number(m_dmd->NewGeneralId()));
+            a->setCheckable(true);
+            a->setActionGroup(m_userGroup);
+            a->setChecked(TrimRight(login) == UserName);
+            connect(a, &QAction::triggered, this, [this, login] {
+                changeUser(login);
+                rememberUserChecked();
+            });
+        }
+        q.close();
+    } catch (...) {
+        if (m_dmd->IBqryUsers.isOpen())
+            m_dmd->IBqryUsers.close();
+        MessageService::showWarning(QStringLiteral("Impossible d'établir la liste des utilisateurs"));
+    }
+}
+
+void TfrmMain::rememberUserChecked()
+{
+    for (QAction *a : mnuUsers->actions())
+        a->setChecked(TrimRight(a->text()) == UserName);
+}
+
+void TfrmMain::changeUser(const QString &pickedName)
+{
+    for (TChildWindow *w : childWindows()) {
+        if (w->kind() == ChildKind::Visit) {
+            MessageService::showError(
+                QStringLiteral("Impossible de changer d'utilisateur : une fenêtre Passage est ouverte"));
+            return;
+        }
+    }
+    for (TChildWindow *w : childWindows()) {
+        if (isActivityKind(w->kind())) {
+            MessageService::showError(
+                QStringLiteral("Impossible de changer d'utilisateur : une fenêtre Activité est ouverte"));
+            return;
+        }
+    }
+    TLoginDialog dlg(this);
+    dlg.setLabel(QStringLiteral("Changement d'utilisateur"));
+    dlg.setUserName(pickedName);
+    for (;;) {
+        dlg.prepare();
+        if (dlg.exec() != QDialog::Accepted) {
+            rememberUserChecked();
+            return;
+        }
+        const QString user = TrimRight(dlg.userName());
+        if (user == kAdmin && !childWindows().isEmpty()) {
+            MessageService::showError(QStringLiteral(
+                "Pour vous connecter en tant que 'admin', vous devez fermer toutes les fenêtres ouvertes, "
+                "pour tous les établissements."));
+            rememberUserChecked();
+            return;
+        }
+        const std::optional<int> mif = m_dmd->checkLogin(user, dlg.password());
+        if (!mif) {
+            MessageService::showError(QStringLiteral("Echec de la connexion"));
+            continue;
+        }
+        UserMifId = *mif;
+        ApplyUserRights(user);
+        rememberUserChecked();
+        return;
+    }
+}
+
+// ------------------------------------------------------------------ establishments
+
+void TfrmMain::BuildEtabMenu()
+{
+    mnuEtab->clear();
+    delete m_etabGroup;
+    m_etabGroup = new QActionGroup(this);
+    m_etabGroup->setExclusive(true);
+    db::FbQuery &q = m_dmd->IBqryEtab;
+    if (!q.isOpen())
+        q.open();
+    const int keep = q.rowIndex();
+    for (int row = 0; row < q.recordCount(); ++row) {
+        q.setRowIndex(row);
+        const QString rne = TrimRight(q.value(QStringLiteral("UAARNE")).toString());
+        QString caption = TrimRight(q.value(QStringLiteral("UAADNP")).toString());
+        if (caption.isEmpty())
+            caption = rne;
+        auto *a = mnuEtab->addAction(caption);
+        a->setObjectName(QStringLiteral("mni") + rne);
+        a->setData(q.value(QStringLiteral("UAAID")).toInt());
+        a->setCheckable(true);
+        a->setActionGroup(m_etabGroup);
+        const int uaaid = a->data().toInt();
+        connect(a, &QAction::triggered, this, [this, uaaid] { chooseEtab(uaaid); });
+    }
+    if (keep >= 0)
+        q.setRowIndex(keep);
+}
+
+void TfrmMain::onEtabMenu()
+{
+    for (QAction *a : mnuEtab->actions())
+        a->setChecked(a->data().toInt() == m_tag);
+}
+
+void TfrmMain::chooseEtab(int uaaid)
+{
+    db::FbQuery &q = m_dmd->IBqryEtab;
+    if (!q.isOpen())
+        q.open();
+    if (!q.locate(QStringLiteral("UAAID"), uaaid))
+        return;
+    SetCurrentEtab(TrimRight(q.value(QStringLiteral("UAARNE")).toString()));
+    m_tag = uaaid;
+    hideOtherEtabWindows();
+    SetToolbarState(0);
+    showEtabWindows();
+}
+
+void TfrmMain::reloadEtablissements()
+{
+    db::FbQuery &q = m_dmd->IBqryEtab;
+    Reopen(q);
+    BuildEtabMenu();
+    if (!CurrentEtab.isEmpty())
+        q.locate(QStringLiteral("UAARNE"), CurrentEtab);
+}
+
+void TfrmMain::hideOtherEtabWindows()
+{
+    for (TChildWindow *w : childWindows()) {
+        if (w->tag() == m_tag || kKeptVisible.contains(w->objectName()))
+            continue;
+        w->showNormal();
+        w->setMinimumHeight(0);
+        w->setMaximumHeight(0);
+        w->resize(w->width(), 0);
+        w->setEnabled(false);
+    }
+    m_mdi->tileSubWindows();
+}
+
+void TfrmMain::showEtabWindows()
+{
+    for (TChildWindow *w : childWindows())
+        if (w->tag() == m_tag)
+            restoreChild(w);
+}
+
+void TfrmMain::restoreChild(TChildWindow *w)
+{
+    w->setEnabled(true);
+    w->setMaximumHeight(QWIDGETSIZE_MAX);
+    w->showNormal();
+    w->setGeometry(0, 0, w->width(), kRestoredHeight);
+    w->raise();
+    m_mdi->setActiveSubWindow(w);
+}
+
+// ------------------------------------------------------------------ child windows
+
+QList<TChildWindow *> TfrmMain::childWindows() const
+{
+    QList<TChildWindow *> out;
+    for (QMdiSubWindow *s : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (auto *w = qobject_cast<TChildWindow *>(s))
+            out << w;
+    return out;
+}
+
+TChildWindow *TfrmMain::activeChild() const
+{
+    return qobject_cast<TChildWindow *>(m_mdi->activeSubWindow());
+}
+
+void TfrmMain::addChild(TChildWindow *w)
+{
+    m_mdi->addSubWindow(w);
+}
+
+TChildWindow *TfrmMain::findChildWindow(ChildKind kind, int tag, int personId) const
+{
+    for (TChildWindow *w : childWindows())
+        if (w->kind() == kind && w->tag() == tag && (personId < 0 || w->personId() == personId))
+            return w;
+    return nullptr;
+}
+
+void TfrmMain::openFromFactory(ChildKind kind, const ChildRequest &request)
+{
+    const ChildFactory factory = m_factories.value(kind);
+    if (!factory)
+        return;
+    ChildRequest req = request;
+    req.kind = kind;
+    if (req.tag == 0 && kind != ChildKind::PersMed && !isActivityKind(kind) && kind != ChildKind::ActProjet)
+        req.tag = m_tag;
+    req.etab = CurrentEtab;
+    if (req.personId == 0)
+        req.personId = CurrentPersonId;
+    req.personKind = CurrentPersonKind;
+    TChildWindow *w = factory(req);
+    if (!w)
+        throw ETelmora(QString());
+    try {
+        w->setTag(req.tag);
+        addChild(w);
+        w->show();
+    } catch (...) {
+        delete w;
+        throw;
+    }
+}
+
+void TfrmMain::openListWindow(ChildKind kind)
+{
+    if (kind == ChildKind::Etablissement) {
+        if (TChildWindow *w = findChildWindow(kind, 0)) {
+            w->setEnabled(true);
+            w->showNormal();
+            m_mdi->setActiveSubWindow(w);
+            return;
+        }
+        auto *w = new TfrmEtablissement(this);
+        addChild(w);
+        w->show();
+        return;
+    }
+    if (kind == ChildKind::PersMed) {
+        if (TChildWindow *w = findChildWindow(kind, 0)) {
+            w->showNormal();
+            m_mdi->setActiveSubWindow(w);
+            return;
+        }
+        try {
+            ChildRequest req;
+            openFromFactory(kind, req);
+        } catch (...) {
+            throw ETelmora(QStringLiteral("Impossible d'ouvrir la liste des personnels de santé"));
+        }
+        return;
+    }
+    if (TChildWindow *w = findChildWindow(kind, m_tag)) {
+        restoreChild(w);
+        return;
+    }
+    if (!requireEtab())
+        return;
+    try {
+        openFromFactory(kind, ChildRequest{});
+    } catch (...) {
+        throw ETelmora(kind == ChildKind::PupilList ? QStringLiteral("Impossible d'ouvrir la liste des élèves")
+                                                     : QStringLiteral("Impossible d'ouvrir la liste des personnels"));
+    }
+}
+
+void TfrmMain::OpenVisitWindow(QChar mode, int visitNumber)
+{
+    if (childWindows().size() > 10) {
+        MessageService::showInformation(kTooMany);
+        return;
+    }
+    bool readOnly = false;
+    for (TChildWindow *w : childWindows()) {
+        if (w->kind() != ChildKind::Visit || w->personId() != CurrentPersonId || w->tag() != m_tag ||
+            !w->isUpdateMode())
+            continue;
+        if (mode == QLatin1Char('N')) {
+            MessageService::showInformation(
+                QStringLiteral("Fenêtre passage déjà ouverte en mise à jour pour cette personne"));
+            return;
+        }
+        readOnly = true;
+    }
+    if (mode == QLatin1Char('N') && UserMifId == 0) {
+        MessageService::showInformation(kAdminNoVisit);
+        return;
+    }
+    ChildRequest req;
+    req.mode = mode;
+    req.visitNumber = visitNumber;
+    req.readOnly = readOnly;
+    openFromFactory(ChildKind::Visit, req);
+}
+
+void TfrmMain::OpenMedicalRecord(QChar page)
+{
+    if (childWindows().size() > 10) {
+        MessageService::showError(kTooMany);
+        return;
+    }
+    if (TChildWindow *w = findChildWindow(ChildKind::Medical, m_tag, CurrentPersonId)) {
+        restoreChild(w);
+        return;
+    }
+    ChildRequest req;
+    req.page = page;
+    try {
+        openFromFactory(ChildKind::Medical, req);
+    } catch (const ETelmora &) {
+        throw;
+    } catch (const db::FbError &e) {
+        throw ETelmora(e.text());
+    } catch (const std::exception &e) {
+        throw ETelmora(QString::fromUtf8(e.what()));
+    }
+}
+
+void TfrmMain::OpenVisitHistory()
+{
+    if (TChildWindow *w = findChildWindow(ChildKind::History, m_tag, CurrentPersonId)) {
+        restoreChild(w);
+        return;
+    }
+    try {
+        openFromFactory(ChildKind::History, ChildRequest{});
+    } catch (...) {
+        throw ETelmora(QStringLiteral("Impossible d'ouvrir l'historique des passages"));
+    }
+}
+
+void TfrmMain::OpenPreviousYears()
+{
+    if (TChildWindow *w = findChildWindow(ChildKind::PreviousYears, m_tag, CurrentPersonId)) {
+        restoreChild(w);
+        return;
+    }
+    openFromFactory(ChildKind::PreviousYears, ChildRequest{});
+}
+
+void TfrmMain::openActivity(ChildKind kind)
+{
+    for (TChildWindow *w : childWindows())
+        if (w->kind() == kind) {
+            w->showNormal();
+            m_mdi->setActiveSubWindow(w);
+            return;
+        }
+    openFromFactory(kind, ChildRequest{});
+}
+
+void TfrmMain::RefreshListWindows()
+{
+    try {
+        for (TChildWindow *w : childWindows())
+            if (w->tag() == m_tag &&
+                (w->kind() == ChildKind::PupilList || w->kind() == ChildKind::StaffList ||
+                 w->kind() == ChildKind::History || w->kind() == ChildKind::Synthesis))
+                w->refreshData();
+    } catch (...) {
+        MessageService::showWarning(QStringLiteral("Problème lors du rafraichissement des fenêtres actives"));
+    }
+}
+
+void TfrmMain::LocatePerson(int id)
+{
+    try {
+        for (TChildWindow *w : childWindows())
+            if (w->tag() == m_tag &&
+                (w->kind() == ChildKind::PupilList || w->kind() == ChildKind::StaffList ||
+                 w->kind() == ChildKind::History))
+                w->locatePerson(id);
+    } catch (...) {
+        MessageService::showWarning(QStringLiteral("Problème lors du positionnement dans les fenêtres actives"));
+    }
+}
+
+void TfrmMain::editCommand(TChildWindow::EditCommand cmd)
+{
+    TChildWindow *w = activeChild();
+    if (!w || !w->handles(cmd))
+        return;
+    switch (cmd) {
+    case TChildWindow::EditCommand::Ajouter: w->Ajouter(); break;
+    case TChildWindow::EditCommand::Modifier: w->Modifier(); break;
+    case TChildWindow::EditCommand::Supprimer: w->Supprimer(); break;
+    case TChildWindow::EditCommand::Imprimer: w->Imprimer(); break;
+    }
+}
+
+bool TfrmMain::requireEtab()
+{
+    if (IsBlank(CurrentEtab)) {
+        MessageService::showError(kNoEtab);
+        return false;
+    }
+    return true;
+}
+
+bool TfrmMain::requireNoChildren(const QString &warning)
+{
+    if (!childWindows().isEmpty()) {
+        MessageService::showWarning(warning);
+        return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------------ menus that decide when they drop down
+
+void TfrmMain::onFichierMenu()
+{
+    QAction *transfer = action(QStringLiteral("mniTransfert"));
+    TChildWindow *w = activeChild();
+    const bool list = w && w->tag() == m_tag &&
+                      (w->kind() == ChildKind::PupilList || w->kind() == ChildKind::StaffList);
+    setCommandEnabled(transfer, list && !m_adminRestricted);
+}
+
+void TfrmMain::onPassageMenu()
+{
+    QAction *nouveau = action(QStringLiteral("mniNouveau")), *histo = action(QStringLiteral("mniHistorique")),
+            *acc = action(QStringLiteral("mniAccidents")), *prec = action(QStringLiteral("mniAnneesPrec"));
+    for (QAction *a : {nouveau, histo, acc, prec})
+        a->setEnabled(false);
+    if (m_adminRestricted)
+        return;
+    TChildWindow *w = activeChild();
+    if (!w || w->isMinimized() || (w->kind() != ChildKind::PupilList && w->kind() != ChildKind::StaffList) ||
+        !w->hasCurrentRow())
+        return;
+    setCommandEnabled(nouveau, true);
+    setCommandEnabled(acc, w->currentValue(QStringLiteral("ACCIDENT")).toInt() > 0);
+    setCommandEnabled(histo, w->currentValue(QStringLiteral("HISTO")).toInt() > 0);
+    setCommandEnabled(prec, w->currentValue(QStringLiteral("ANNPREC")).toInt() > 0);
+}
+
+void TfrmMain::onMedicalMenu()
+{
+    TChildWindow *w = activeChild();
+    bool on = false;
+    if (!m_adminRestricted && w && !w->isMinimized()) {
+        if (w->kind() == ChildKind::PupilList)
+            on = w->rowCount() > 0;
+        else if (w->kind() == ChildKind::Visit)
+            on = w->rowCount() > 0 && CurrentPersonKind == QLatin1Char('E');
+    }
+    for (const char *n : {"mniInfirmerie", "mniPathologie", "mniVaccins"})
+        setCommandEnabled(action(QLatin1String(n)), on);
+}
+
+void TfrmMain::onActivitiesMenu()
+{
+    if (m_adminRestricted)
+        return;
+    for (auto it = m_activityActions.cbegin(); it != m_activityActions.cend(); ++it) {
+        bool open = false;
+        for (TChildWindow *w : childWindows())
+            if (w->kind() == it.value())
+                open = true;
+        setCommandEnabled(it.key(), !open);
+    }
+}
+
+void TfrmMain::onFenetreMenu()
+{
+    const QList<QAction *> all = mnuFenetre->actions();
+    for (int i = 2; i < all.size(); ++i) {
+        mnuFenetre->removeAction(all[i]);
+        all[i]->deleteLater();
+    }
+    TChildWindow *active = activeChild();
+    for (TChildWindow *w : childWindows()) {
+        if (w->tag() != 0 && w->tag() != m_tag)
+            continue;
+        auto *a = mnuFenetre->addAction(w->windowTitle());
+        a->setObjectName(QStringLiteral("mni") + w->objectName());
+        a->setCheckable(true);
+        a->setChecked(w == active);
+        const QString name = w->objectName();
+        connect(a, &QAction::triggered, this, [this, name] {
+            for (TChildWindow *c : childWindows())
+                if (c->objectName() == name)
+                    restoreChild(c);
+        });
+    }
+}
+
+// ------------------------------------------------------------------ closing
+
+bool TfrmMain::askUpdateWindows(bool wholeProgram, bool *alreadyYes)
+{
+    const QList<TChildWindow *> windows = childWindows();
+    for (int i = windows.size() - 1; i >= 0; --i) {
+        TChildWindow *w = windows[i];
+        const bool mine = wholeProgram || w->tag() == m_tag;
+        const bool asks = (w->kind() == ChildKind::Visit && w->isUpdateMode() && mine) ||
+                          (w->kind() == ChildKind::Medical && mine);
+        if (!asks)
+            continue;
+        if (alreadyYes && *alreadyYes)
+            return true;
+        const bool yes = MessageService::askYesNo(kUpdateWindows);
+        if (alreadyYes)
+            *alreadyYes = yes;
+        return yes;
+    }
+    return true;
+}
+
+void TfrmMain::ToutFermer()
+{
+    if (!askUpdateWindows(false, nullptr))
+        return;
+    const QList<TChildWindow *> windows = childWindows();
+    for (int i = windows.size() - 1; i >= 0; --i) {
+        QPointer<TChildWindow> w = windows[i];
+        if (w->tag() != 0 && w->tag() != m_tag)
+            continue;
+        w->show();
+        QCoreApplication::processEvents();
+        if (w)
+            w->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    if (m_shutDown || m_forceClose) {
+        event->accept();
+        return;
+    }
+    bool yes = false;
+    if (!askUpdateWindows(true, &yes)) {
+        event->ignore();
+        return;
+    }
+    const QList<TChildWindow *> windows = childWindows();
+    for (int i = windows.size() - 1; i >= 0; --i) {
+        QPointer<TChildWindow> w = windows[i];
+        w->close();
+        if (w) // a window that refused is closed all the same
+            delete w.data();
+    }
+    try {
+        if (m_dmd->isConnected())
+            m_dmd->dropWorkTables();
+    } catch (...) {
+    }
+    shutdown();
+    event->accept();
+    if (terminate)
+        terminate(0);
+}
+
+void TfrmMain::shutdown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    try {
+        m_dmd->CloseAllQueries();
+        m_dmd->CloseAllStatements();
+        m_dmd->Disconnect();
+    } catch (...) {
+    }
+    if (m_unsecured) {
+        m_secure.Fermer();
+        m_unsecured = false;
+    }
+#ifdef TLM_HAVE_KEYBOARD
+    if (m_keptRepeatSpeed >= 0)
+        machine::Keyboard::setRepeatSpeed(m_keptRepeatSpeed);
+#endif
+}
+
+void TfrmMain::fatalExit(int code)
+{
+    for (TChildWindow *w : childWindows())
+        delete w;
+    shutdown();
+    m_forceClose = true;
+    if (terminate)
+        terminate(code);
+}
+
+// ------------------------------------------------------------------ backup reminder
+
+QString TfrmMain::LastBackupDate()
+{
+    // Hook for the backup catalogue of the maintenance programs: until it is
+    // reachable from the main program, no backup date is known.
+    return QString();
+}
+
+void TfrmMain::CheckLastBackup()
+{
+    try {
+        const QString freq = readSetting(QStringLiteral("FreqSvg"));
+        const QString last = LastBackupDate();
+        qint64 age = 0;
+        QDate lastDate;
+        if (!last.isEmpty()) {
+            m_panels[3]->setText(QStringLiteral("Dernière sauvegarde : ") + last);
+            lastDate = QDate::fromString(last, QStringLiteral("dd/MM/yyyy"));
+            age = lastDate.isValid() ? lastDate.daysTo(Clock::today()) : 0;
+        } else {
+            m_panels[3]->clear();
+        }
+        bool ok = false;
+        const int days = freq.trimmed().toInt(&ok);
+        if (!ok) {
+            writeSetting(QStringLiteral("FreqSvg"), QStringLiteral("3"));
+        } else if (days < age) {
+            MessageService::messageDlg(QStringLiteral("La dernière sauvegarde date du ") + last +
+                                           QStringLiteral(".\r\rIL EST CONSEILLÉ D'EFFECTUER UNE SAUVEGARDE LE "
+                                                          "PLUS RAPIDEMENT POSSIBLE !!"),
+                                       ui::MsgType::Warning, ui::mbOK);
+        }
+    } catch (...) {
+        m_panels[3]->clear();
+    }
+}
+
+void TfrmMain::updateBackupPanel()
+{
+    try {
+        const QString last = LastBackupDate();
+        m_panels[3]->setText(last.isEmpty() ? QString() : QStringLiteral("Dernière sauvegarde : ") + last);
+    } catch (...) {
+        m_panels[3]->clear();
+    }
+}
+
+// ------------------------------------------------------------------ help, about
+
+void TfrmMain::showHelp(int topic)
+{
+    QStringList folders;
+    if (!TmpDir.isEmpty())
+        folders << QDir(TmpDir).filePath(QStringLiteral("Telmora.hlp"));
+    if (!AppDir.isEmpty())
+        folders << QDir(AppDir).filePath(QStringLiteral("help"));
+    ui::HelpViewer::showTopic(folders, topic, this);
+}
+
+void TfrmMain::aboutBox()
+{
+    QDialog dlg(this);
+    dlg.setObjectName(QStringLiteral("frmAbout"));
+    dlg.setWindowTitle(QStringLiteral("A propos de ..."));
+    auto *layout = new QVBoxLayout(&dlg);
+    auto *version = new QLabel(kVersionLabel, &dlg);
+    version->setObjectName(QStringLiteral("lblVersion"));
+    QFont f = version->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 4);
+    version->setFont(f);
+    layout->addWidget(version);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dlg);
+    connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    layout->addWidget(buttons);
+    dlg.exec();
+}
+
+// ------------------------------------------------------------------ termination signals
+
+void installTerminationSignals()
+{
+    if (g_signalFds[0] >= 0)
+        return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier] {
+        notifier->setEnabled(false);
+        char c;
+        [[maybe_unused]] auto n = ::read(g_signalFds[1], &c, 1);
+        if (TfrmMain *m = TfrmMain::instance())
+            m->fatalExit(0);
+        else
+            QCoreApplication::exit(0);
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGHUP, &sa, nullptr);
+}
+
+} // namespace tlm::core
