@@ -3,6 +3,7 @@
 #include "core/Application.h"
 #include "core/Main_dmd.h"
 #include "core/Main_frm.h"
+#include "people/PeopleWindows.h"
 #include "platform/db/FbRuntime.h"
 #include "platform/machine/Machine.h"
 #include "platform/ui/French.h"
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
     {
         tlm::core::TfrmMain frmMain(&dmdMain);
         frmMain.terminate = [](int c) { QCoreApplication::exit(c); };
+        tlm::people::registerPeopleWindows(frmMain);
         if (!frmMain.start())
             return 1;
         frmMain.show();
