@@ -160,7 +160,7 @@ bool TSecure::secure() {
   for (const auto &[name, size] : expected) {
     bool found = false;
     for (const auto &e : entries)
-      if (e.name == name && e.size == size && e.encrypted)
+      if (e.name == name && e.size == size && e.encrypted == !m_password.isEmpty())
         found = true;
     if (!found)
       return false;

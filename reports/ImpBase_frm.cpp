@@ -9,7 +9,7 @@
 
 #include "core/ETelmora.h"
 #include "platform/report/ReportPreview.h"
-#include "reports/PrintDateEdit.h"
+#include "platform/ui/MaskedDateEdit.h"
 #include "reports/ReportConventions.h"
 
 namespace tlm::reports {
@@ -76,8 +76,8 @@ int TfrmImpBase::addDocument(const QString &boxName, const QString &caption, con
   return doc;
 }
 
-TPrintDateEdit *TfrmImpBase::addDateField(const QString &name, const QString &label) {
-  auto *edit = new TPrintDateEdit(this);
+tlm::ui::MaskedDateEdit *TfrmImpBase::addDateField(const QString &name, const QString &label) {
+  auto *edit = new tlm::ui::MaskedDateEdit(this);
   edit->setObjectName(name);
   auto *l = new QLabel(label, this);
   l->setBuddy(edit);

@@ -22,9 +22,11 @@ class QPushButton;
 class QVBoxLayout;
 class QGridLayout;
 
-namespace tlm::reports {
+namespace tlm::ui {
+class MaskedDateEdit;
+}
 
-class TPrintDateEdit;
+namespace tlm::reports {
 
 class TfrmImpBase : public QDialog {
   Q_OBJECT
@@ -36,8 +38,8 @@ public:
   // A document line: check box (unticked) and its "Aperçu" button, in the
   // window's printing order. Returns the document's number (0, 1, ...).
   int addDocument(const QString &boxName, const QString &caption, const QString &previewName = QString());
-  // A labelled date field.
-  TPrintDateEdit *addDateField(const QString &name, const QString &label);
+  // A labelled date field (read it with dateFieldValue(), ReportConventions.h).
+  tlm::ui::MaskedDateEdit *addDateField(const QString &name, const QString &label);
   QCheckBox *documentBox(int doc) const;
   QPushButton *previewButton(int doc) const;
   QPushButton *okButton() const { return ok_; }

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   options.ConfineToRoot = true;
   options.MaxSteps = 2000;
   options.RetryPauseMs = 0;
-  options.MaxTextLength = 64 * 1024;
+  options.MaxCopyTries = 3;
+  options.MaxTextLength = 4096;
   TInterpreter interpreter({QStringLiteral("ORV_Ctrl"), box.script, QStringLiteral("premier")}, nullptr, options);
   interpreter.RunScriptFile(box.script);
   return 0;

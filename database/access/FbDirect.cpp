@@ -42,6 +42,14 @@ void check(const ISC_STATUS *status, const QString &what)
         throw FbDirectError(statusMessage(status).isEmpty() ? what : statusMessage(status));
 }
 
+// An execution failure names the statement (values never appear in it).
+void checkExecute(const ISC_STATUS *status, const QString &sql)
+{
+    if (failed(status))
+        throw FbDirectError(statusMessage(status) + QStringLiteral("\n[") + sql.simplified().left(160)
+                            + QLatin1Char(']'));
+}
+
 XSQLDA *newSqlda(int n)
 {
     auto *da = static_cast<XSQLDA *>(::operator new(XSQLDA_LENGTH(n)));
@@ -150,7 +158,8 @@ FbDirect::~FbDirect()
 
 void *FbDirect::handles() { return d.get(); }
 
-void FbDirect::attach(const QString &path, const QString &user, const QString &password)
+void FbDirect::attach(const QString &path, const QString &user, const QString &password,
+                      int forcedWrites)
 {
     detach();
     QByteArray dpb;
@@ -163,6 +172,11 @@ void FbDirect::attach(const QString &path, const QString &user, const QString &p
     add(char(isc_dpb_user_name), user.toUtf8());
     add(char(isc_dpb_password), password.toUtf8());
     add(char(isc_dpb_lc_ctype), QByteArrayLiteral("UTF8"));
+    if (forcedWrites == 0 || forcedWrites == 1) {
+        dpb.append(char(isc_dpb_force_write));
+        dpb.append(char(1));
+        dpb.append(char(forcedWrites));
+    }
     const QByteArray file = QFile::encodeName(path);
     ISC_STATUS_ARRAY st;
     isc_attach_database(st, short(file.size()), file.constData(), &d->db, short(dpb.size()),
@@ -251,6 +265,7 @@ void FbDirect::executeImmediate(const QString &sql)
 
 struct FbStatement::Impl {
     FbDirect::Impl *db = nullptr;
+    QString sql;
     isc_stmt_handle stmt = 0;
     XSQLDA *in = nullptr;
     XSQLDA *out = nullptr;
@@ -424,6 +439,7 @@ struct FbStatement::Impl {
 FbStatement::FbStatement(FbDirect *db, const QString &sql) : d(std::make_unique<Impl>())
 {
     d->db = db->d.get();
+    d->sql = sql;
     if (!d->db->db)
         throw FbDirectError(QStringLiteral("not attached"));
     ISC_STATUS_ARRAY st;
@@ -503,7 +519,7 @@ void FbStatement::execute(const QVariantList &params)
     }
     isc_dsql_execute2(st, d->db->transaction(), &d->stmt, 1, d->in,
                       d->out->sqld > 0 ? d->out : nullptr);
-    check(st, QStringLiteral("execute"));
+    checkExecute(st, d->sql);
 }
 
 QList<QVariantList> FbStatement::rows(const QVariantList &params)
@@ -514,7 +530,7 @@ QList<QVariantList> FbStatement::rows(const QVariantList &params)
     if (!d->isSelect) {
         isc_dsql_execute2(st, d->db->transaction(), &d->stmt, 1, d->in,
                           d->out->sqld > 0 ? d->out : nullptr);
-        check(st, QStringLiteral("execute"));
+        checkExecute(st, d->sql);
         if (d->out->sqld > 0) {
             QVariantList row;
             for (int i = 0; i < d->out->sqld; ++i)
@@ -524,12 +540,12 @@ QList<QVariantList> FbStatement::rows(const QVariantList &params)
         return result;
     }
     isc_dsql_execute(st, d->db->transaction(), &d->stmt, 1, d->in);
-    check(st, QStringLiteral("execute"));
+    checkExecute(st, d->sql);
     for (;;) {
         const ISC_STATUS rc = isc_dsql_fetch(st, &d->stmt, 1, d->out);
         if (rc == 100)
             break;
-        check(st, QStringLiteral("fetch"));
+        checkExecute(st, d->sql);
         QVariantList row;
         for (int i = 0; i < d->out->sqld; ++i)
             row << d->value(i);

@@ -68,9 +68,11 @@ public:
     FbDirect(const FbDirect &) = delete;
     FbDirect &operator=(const FbDirect &) = delete;
 
-    // Attaches to a database file (embedded) as `user`.
+    // Attaches to a database file (embedded) as `user`. forcedWrites 0 or 1
+    // switches the database's forced writes (owner only; kept in the file),
+    // -1 leaves them as they are.
     void attach(const QString &path, const QString &user = QStringLiteral("TELMORA"),
-                const QString &password = QStringLiteral("telmora"));
+                const QString &password = QStringLiteral("telmora"), int forcedWrites = -1);
     void detach();
     bool isAttached() const;
 

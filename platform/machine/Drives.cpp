@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QStorageInfo>
 
 #include <algorithm>
@@ -117,10 +118,14 @@ bool sameShare(const QString& a, const QString& b)
         && sa.compare(sb, Qt::CaseInsensitive) == 0 && sha.compare(shb, Qt::CaseInsensitive) == 0;
 }
 
-Model parse(const QByteArray& raw)
+Model parse(const QByteArray& raw, bool* readable = nullptr)
 {
     Model model;
-    const QJsonObject root = QJsonDocument::fromJson(raw).object();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(raw, &error);
+    if (readable)
+        *readable = raw.trimmed().isEmpty() || (error.error == QJsonParseError::NoError && document.isObject());
+    const QJsonObject root = document.object();
     for (const QJsonValue& v : root.value(QStringLiteral("drives")).toArray()) {
         const QJsonObject o = v.toObject();
         const QString letter = o.value(QStringLiteral("letter")).toString().trimmed().toUpper();
@@ -182,9 +187,25 @@ QByteArray serialize(const Model& model)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
+// The parsed map, reused while the file's bytes and the root stay the same.
+QMutex g_cacheMutex;
+QString g_cachedPath;
+QByteArray g_cachedRaw;
+Model g_cachedModel;
+bool g_cached = false;
+
 Model load()
 {
-    return parse(detail::readSharedFile(Machine::drivesFile()));
+    const QString path = Machine::drivesFile();
+    const QByteArray raw = detail::readSharedFile(path);
+    QMutexLocker lock(&g_cacheMutex);
+    if (!g_cached || g_cachedPath != path || g_cachedRaw != raw) {
+        g_cachedModel = parse(raw);
+        g_cachedPath = path;
+        g_cachedRaw = raw;
+        g_cached = true;
+    }
+    return g_cachedModel;
 }
 
 // Applies change under the file's lock; change answers a NetError-like number (0: ok).
@@ -196,7 +217,16 @@ int change(const std::function<int(Model&)>& fn)
         Machine::drivesFile(),
         [&](const QByteArray& current) {
             detail::UpdateResult result;
-            Model model = parse(current);
+            bool readable = true;
+            Model model = parse(current, &readable);
+            if (!readable) {
+                // Never replace a map a technician mistyped: it stays for him to mend.
+                t_lastError = QStringLiteral("Fichier des lecteurs illisible : %1").arg(Machine::drivesFile());
+                code = NetError::CannotWrite;
+                result.failed = true;
+                result.error = t_lastError;
+                return result;
+            }
             code = fn(model);
             if (code != NetError::Ok) {
                 result.failed = true;

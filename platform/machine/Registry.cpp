@@ -28,6 +28,7 @@ namespace {
 
 constexpr int kMaxKeyNameLength = 255;
 constexpr int kMaxValueNameLength = 16383;
+constexpr char kUnreadableMark[] = "; illisible : ";
 
 struct HiveValue {
     QString name;
@@ -42,6 +43,7 @@ struct HiveKey {
     QString path;                // case preserved, components joined by "\"
     QList<HiveValue> values;     // in the order written
     QHash<QString, int> index;   // folded name -> position in values
+    QStringList unreadable;      // lines of the file that could not be read, kept as they were
 
     int indexOf(const QString& name) const { return index.value(name.toCaseFolded(), -1); }
     void append(const HiveValue& v)
@@ -239,6 +241,10 @@ Hive parseHive(const QByteArray& raw)
     for (QString line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
+        if (line.startsWith(QLatin1String(kUnreadableMark)) && current) {
+            current->unreadable << line.mid(int(qstrlen(kUnreadableMark)));
+            continue;
+        }
         if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
@@ -253,7 +259,7 @@ Hive parseHive(const QByteArray& raw)
             for (const QString& part : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
                 prefix = prefix.isEmpty() ? part : prefix + QLatin1Char('\\') + part;
                 if (!hive.find(prefix))
-                    hive.keys.insert(prefix.toCaseFolded(), HiveKey{prefix, {}, {}});
+                    hive.keys.insert(prefix.toCaseFolded(), HiveKey{prefix, {}, {}, {}});
             }
             current = hive.find(prefix);
             continue;
@@ -262,15 +268,13 @@ Hive parseHive(const QByteArray& raw)
             continue;
         HiveValue v;
         int pos = 0;
-        if (line.startsWith(QLatin1Char('@'))) {
-            pos = 1;
-        } else if (!readQuoted(line, pos, v.name)) {
+        const bool named = line.startsWith(QLatin1Char('@')) ? (pos = 1, true) : readQuoted(line, pos, v.name);
+        if (!named || pos >= line.size() || line[pos] != QLatin1Char('=')
+            || !parseValueData(line.mid(pos + 1), v)) {
+            // A mistyped line is kept, commented out, for the technician to mend.
+            current->unreadable << line;
             continue;
         }
-        if (pos >= line.size() || line[pos] != QLatin1Char('='))
-            continue;
-        if (!parseValueData(line.mid(pos + 1), v))
-            continue;
         const int existing = current->indexOf(v.name);
         if (existing >= 0)
             current->values[existing] = v;
@@ -287,9 +291,11 @@ QByteArray serializeHive(const Hive& hive, RootKey root)
     out += QStringLiteral("; One [key] per section; values as \"name\"=data (@ is the default value).\n");
     out += QStringLiteral("; Data: \"text\", expand:\"text\", multi:\"a\",\"b\", dword:0000002a, hex:01,02\n");
     for (const HiveKey& key : hive.keys) {
-        if (key.path.isEmpty() && key.values.isEmpty())
+        if (key.path.isEmpty() && key.values.isEmpty() && key.unreadable.isEmpty())
             continue;
         out += QStringLiteral("\n[") + key.path + QStringLiteral("]\n");
+        for (const QString& line : key.unreadable)
+            out += QLatin1String(kUnreadableMark) + line + QLatin1Char('\n');
         for (const HiveValue& v : key.values) {
             out += v.name.isEmpty() ? QStringLiteral("@") : quoted(v.name);
             out += QLatin1Char('=') + serializeValueData(v) + QLatin1Char('\n');
@@ -496,7 +502,7 @@ bool Registry::ensureKey(const QString& path, QString* storedPath)
                 if (const HiveKey* existing = hive.find(candidate)) {
                     prefix = existing->path;
                 } else {
-                    hive.keys.insert(candidate.toCaseFolded(), HiveKey{candidate, {}, {}});
+                    hive.keys.insert(candidate.toCaseFolded(), HiveKey{candidate, {}, {}, {}});
                     prefix = candidate;
                 }
             }

@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <optional>
+
 namespace tlm::machine {
 
 namespace {
@@ -49,6 +51,57 @@ QString SystemFolders::path(SystemFolder folder, bool create)
 QString SystemFolders::nativePath(SystemFolder folder, bool create)
 {
     return Paths::toNative(path(folder, create));
+}
+
+QMap<QString, QString> SystemFolders::environment()
+{
+    const QString profile = QStringLiteral("C:\\Users\\") + userFolderName();
+    return {
+        {QStringLiteral("SystemRoot"), path(SystemFolder::Windows, false)},
+        {QStringLiteral("windir"), path(SystemFolder::Windows, false)},
+        {QStringLiteral("SystemDrive"), QStringLiteral("C:")},
+        {QStringLiteral("TEMP"), path(SystemFolder::Temp, false)},
+        {QStringLiteral("TMP"), path(SystemFolder::Temp, false)},
+        {QStringLiteral("ProgramFiles"), path(SystemFolder::ProgramFiles, false)},
+        {QStringLiteral("ProgramData"), QStringLiteral("C:\\ProgramData")},
+        {QStringLiteral("ALLUSERSPROFILE"), QStringLiteral("C:\\ProgramData")},
+        {QStringLiteral("USERPROFILE"), profile},
+        {QStringLiteral("APPDATA"), path(SystemFolder::AppData, false)},
+        {QStringLiteral("COMPUTERNAME"), Machine::computerName()},
+        {QStringLiteral("USERNAME"), Machine::userName()},
+    };
+}
+
+QString SystemFolders::expandEnvironmentStrings(const QString& text)
+{
+    const QMap<QString, QString> machine = environment();
+    QString out;
+    int i = 0;
+    while (i < text.size()) {
+        const int open = text.indexOf(QLatin1Char('%'), i);
+        const int close = open < 0 ? -1 : text.indexOf(QLatin1Char('%'), open + 1);
+        if (close < 0) {
+            out += text.mid(i);
+            break;
+        }
+        out += text.mid(i, open - i);
+        const QString name = text.mid(open + 1, close - open - 1);
+        std::optional<QString> value;
+        for (auto it = machine.constBegin(); it != machine.constEnd() && !value; ++it)
+            if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                value = it.value();
+        if (!value && !name.isEmpty() && qEnvironmentVariableIsSet(name.toLocal8Bit().constData()))
+            value = qEnvironmentVariable(name.toLocal8Bit().constData());
+        if (value) {
+            out += *value;
+            i = close + 1;
+        } else {
+            // Unknown: the first "%" stays and the second may open the next name.
+            out += text.mid(open, close - open);
+            i = close;
+        }
+    }
+    return out;
 }
 
 } // namespace tlm::machine

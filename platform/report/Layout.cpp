@@ -7,6 +7,8 @@
 
 #include "platform/report/Measure.h"
 
+#include "platform/ui/Clock.h"
+
 namespace tlm::report {
 
 namespace {
@@ -261,7 +263,18 @@ LaidBand layoutBand(const Band &band, const Record &row, double x0, double y0) {
       break;
     }
     case ElementKind::BarChart:
-      layoutChart(e, r, items);
+      if (e.chart.childSet.isEmpty()) {
+        layoutChart(e, r, items);
+      } else {
+        Element filled = e;
+        filled.chart.labels.clear();
+        filled.chart.values.clear();
+        for (const Record &child : row.childRows(e.chart.childSet)) {
+          filled.chart.labels << displayText(child.value(e.chart.labelField), e.dateFormat);
+          filled.chart.values.push_back(child.value(e.chart.valueField).toDouble());
+        }
+        layoutChart(filled, r, items);
+      }
       break;
     }
     finalRect[k] = r;
@@ -299,6 +312,8 @@ LaidBand layoutBand(const Band &band, const Record &row, double x0, double y0) {
 
   double origMaxBottom = 0, finalMaxBottom = 0;
   for (size_t k = 0; k < n; ++k) {
+    if (els[k].stretchWithBand)  // follows the band, does not shape it
+      continue;
     origMaxBottom = std::max(origMaxBottom, mmToUnits(els[k].rectMm.bottom()));
     if (!itemsOf[k].empty())
       finalMaxBottom = std::max(finalMaxBottom, finalRect[k].bottom() - y0);
@@ -326,7 +341,7 @@ public:
     model_.name = def.name;
     model_.setup = def.page;
     model_.dpi = kDeviceDpi;
-    model_.printedAt = opt.printedAt.isValid() ? opt.printedAt : QDateTime::currentDateTime();
+    model_.printedAt = opt.printedAt.isValid() ? opt.printedAt : tlm::ui::Clock::now();
     const QSizeF mm = QPageSize(def.page.size).size(QPageSize::Millimeter);
     QSizeF sizeMm = def.page.orientation == Orientation::Landscape ? mm.transposed() : mm;
     model_.pageSize = QSizeF(mmToUnits(sizeMm.width()), mmToUnits(sizeMm.height()));

@@ -22,7 +22,7 @@
 namespace tlm::report {
 
 struct LayoutOptions {
-  QDateTime printedAt;  // invalid: now
+  QDateTime printedAt;  // invalid: now, from the suite's clock
 };
 
 PageModel layoutReport(const ReportDefinition &def, const Rows &rows, const LayoutOptions &options = {});

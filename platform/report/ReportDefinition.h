@@ -47,6 +47,10 @@ struct ChartSpec {
   QString seriesName;
   QStringList labels;
   std::vector<double> values;
+  // Or, when childSet is set, one bar per child row of the current row.
+  QString childSet;
+  QString labelField;
+  QString valueField;
   bool valueMarks = true;
   bool legend = true;
   bool legendPercent = true;

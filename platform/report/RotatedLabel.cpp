@@ -47,12 +47,12 @@ Element TRotatedLabel::element() const {
   e.kind = ElementKind::Text;
   e.text = Caption;
   e.font = Font;
-  e.color = Color;
+  e.color = FontColor;
   e.alignment = Alignment;
   e.autoSize = AutoSize;
   e.wordWrap = WordWrap;
   e.angle = angle_;
-  e.fill = Transparent ? QColor() : Color.lighter(190);
+  e.fill = Transparent ? QColor() : Color;
   const double w = WordWrap && wrapWidthMm > 0 ? wrapWidthMm : sizeMm_.width();
   e.rectMm = QRectF(position, QSizeF(w, sizeMm_.height()));
   return e;

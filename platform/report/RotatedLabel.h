@@ -28,7 +28,8 @@ public:
 
   QString Caption;
   FontSpec Font;  // "Arial" at creation
-  QColor Color = Qt::black;
+  QColor FontColor = Qt::black;
+  QColor Color = Qt::white;  // background, filled when not Transparent
   Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignTop;
   bool AutoSize = true;
   bool Transparent = true;

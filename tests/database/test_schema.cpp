@@ -3,6 +3,10 @@
 // the program relies on, the admin login and the installation image.
 #include "core/PasswordCodec.h"
 #include "support/TestDatabase.h"
+#ifdef TELMORA_HAVE_TLM_DB
+#include "platform/db/FbDatabase.h"
+#include "platform/db/FbStatement.h"
+#endif
 
 #include <QMap>
 #include <QProcess>
@@ -502,6 +506,35 @@ private slots:
         QCOMPARE(bySeat.value(30), 0);
         QCOMPARE(seats.first()[1].toString(), QStringLiteral("Epaule"));
     }
+
+#ifdef TELMORA_HAVE_TLM_DB
+    // The program's own layer (WIN1252 connection, named parameters) opens the
+    // fresh database as TELMORA, reads accented labels and takes identifiers.
+    void programLayerOpensTheDatabase()
+    {
+        m_fixture->db().detach();
+        tlm::db::FbDatabase db;
+        db.setDatabaseName(m_fixture->databasePath());
+        db.setUserName(QStringLiteral("telmora"));
+        db.setPassword(QStringLiteral("vokel"));
+        db.open();
+        tlm::db::FbStatement st(&db);
+        st.setSql(QStringLiteral("select TABLIL from F_TABNI where TABNAT=:Fam and TABLIC=:PNAT"));
+        st.setParam(QStringLiteral("Fam"), QStringLiteral("NS"));
+        st.setParam(QStringLiteral("PNAT"), QStringLiteral("E"));
+        st.execute();
+        QVERIFY(st.next());
+        QCOMPARE(st.value(0).toString().trimmed(), QStringLiteral("Passage erroné"));
+        st.close();
+        tlm::db::FbStatement id(&db);
+        id.setSql(QStringLiteral("select * from INC_PERSON_ID"));
+        id.execute();
+        QVERIFY(id.next());
+        QCOMPARE(id.value(QStringLiteral("NEW_ID")).toInt(), 1);
+        id.close();
+        db.close();
+    }
+#endif
 
     // The installation image restores with gbak into a database that opens
     // as TELMORA at version 7.0.

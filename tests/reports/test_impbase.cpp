@@ -6,9 +6,11 @@
 #include <QtTest>
 
 #include "core/ETelmora.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/MessageService.h"
 #include "platform/report/Layout.h"
 #include "reports/ImpBase_frm.h"
-#include "reports/PrintDateEdit.h"
+#include "platform/ui/MaskedDateEdit.h"
 #include "reports/ReportConventions.h"
 
 using namespace tlm;
@@ -26,7 +28,7 @@ public:
     addDocument(QStringLiteral("cbxDeclares"), QStringLiteral(" Accident(s) déclaré(s) "));
     setNoDocumentWarning(QStringLiteral("Veuillez cocher au moins un registre à imprimer"));
   }
-  TPrintDateEdit *medDebut;
+  tlm::ui::MaskedDateEdit *medDebut;
   QString failWith;     // buildDocument raises this
   bool stdFailure = false;
   QStringList built;
@@ -61,19 +63,26 @@ QStringList jobTitles(const QString &folder) {
 
 class TestImpBase : public QObject {
   Q_OBJECT
-  QStringList boxes_;
   QStringList previews_;
+
+  // Boxes shown through the message service, as "Kind: text".
+  static QStringList boxes() {
+    QStringList out;
+    for (const auto &r : tlm::ui::MessageService::transcript())
+      out << tlm::ui::MessageService::typeName(r.type) + QStringLiteral(": ") + r.text;
+    return out;
+  }
 
 private slots:
   void init() {
-    boxes_.clear();
     previews_.clear();
-    setBoxSink([this](const QString &kind, const QString &text) { boxes_ << kind + QStringLiteral(": ") + text; });
+    tlm::ui::MessageService::setRecording(true);
+    tlm::ui::MessageService::clearTranscript();
     TfrmImpBase::setPreviewHook([this](const PageModel &m, int) { previews_ << m.name; });
     ReportPrinter::setDialogHook({});
   }
   void cleanup() {
-    setBoxSink({});
+    tlm::ui::Clock::reset();
     TfrmImpBase::setPreviewHook({});
     ReportPrinter::setDialogHook({});
   }
@@ -84,7 +93,7 @@ private slots:
     TfrmImpEssai w(&printer);
     w.show();
     QTest::mouseClick(w.okButton(), Qt::LeftButton);
-    QCOMPARE(boxes_, QStringList{QStringLiteral("Warning: Veuillez cocher au moins un registre à imprimer")});
+    QCOMPARE(boxes(), QStringList{QStringLiteral("Warning: Veuillez cocher au moins un registre à imprimer")});
     QVERIFY(w.isVisible());
     QVERIFY(w.built.isEmpty());
     QVERIFY(jobTitles(dir.path()).isEmpty());
@@ -101,7 +110,7 @@ private slots:
     w.documentBox(1)->setChecked(true);
     w.documentBox(0)->setChecked(true);
     QTest::mouseClick(w.okButton(), Qt::LeftButton);
-    QVERIFY(boxes_.isEmpty());
+    QVERIFY(boxes().isEmpty());
     QCOMPARE(jobTitles(dir.path()),
              QStringList({QStringLiteral("Registre des accidents bénins"), QStringLiteral("Registre des accidents déclarés")}));
     QVERIFY(!w.isVisible());
@@ -142,7 +151,7 @@ private slots:
       w.failWith = QStringLiteral("Erreur lors de la préparation du cahier");
     w.documentBox(0)->setChecked(true);
     QTest::mouseClick(fromPreview ? w.previewButton(0) : w.okButton(), Qt::LeftButton);
-    QCOMPARE(boxes_, QStringList{expected});
+    QCOMPARE(boxes(), QStringList{expected});
     QVERIFY(w.isVisible());
     QVERIFY(previews_.isEmpty());
     QVERIFY(jobTitles(dir.path()).isEmpty());
@@ -155,7 +164,7 @@ private slots:
     w.documentBox(0)->setChecked(true);
     w.documentBox(1)->setChecked(true);
     QTest::mouseClick(w.okButton(), Qt::LeftButton);
-    QCOMPARE(boxes_, QStringList{QStringLiteral(
+    QCOMPARE(boxes(), QStringList{QStringLiteral(
                          "Error: Une erreur est survenue pendant l'impression : vérifier que l'imprimante a été correctement installée")});
     QCOMPARE(w.built.size(), 1);  // nothing more of the same request
     QVERIFY(w.isVisible());
@@ -216,7 +225,7 @@ private slots:
     QFETCH(QDate, today);
     QFETCH(QString, typed);
     QFETCH(QDate, read);
-    QCOMPARE(readDateField(typed, today), read);
+    QCOMPARE(readDateField(typed, today.year()), read);
   }
 
   void dateFieldTypingAndCaret() {
@@ -224,30 +233,33 @@ private slots:
     TfrmImpEssai w(&printer);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    TPrintDateEdit *med = w.medDebut;
+    tlm::ui::MaskedDateEdit *med = w.medDebut;
     QVERIFY(med->isBlank());
-    QCOMPARE(med->date(), QDate());
-    QCOMPARE(med->dateText(), QStringLiteral("  /  /  "));
+    QCOMPARE(dateFieldValue(med), QDate());
+    QCOMPARE(med->displayText(), QStringLiteral("  /  /  "));
     med->setFocus();
     med->setCursorPosition(0);
     QTest::keyClicks(med, QStringLiteral("010150"));
-    QCOMPARE(med->dateText(), QStringLiteral("01/01/50"));
-    const QDate d = med->date();
-    QCOMPARE(d.month(), 1);
-    QVERIFY(d.year() == 1950 || d.year() == 2050);
-    QVERIFY(d.year() >= today().year() - 70 && d.year() < today().year() + 30);
+    QCOMPARE(med->displayText(), QStringLiteral("01/01/50"));
+    // Read with the suite's clock: in 2025 the window is 1955..2054.
+    tlm::ui::Clock::setFixed(QDateTime(QDate(2025, 5, 1), QTime(10, 0)));
+    QCOMPARE(dateFieldValue(med), QDate(2050, 1, 1));
+    med->setText(QStringLiteral("01/01/55"));
+    QCOMPARE(dateFieldValue(med), QDate(1955, 1, 1));
+    tlm::ui::Clock::setFixed(QDateTime(QDate(2026, 1, 2), QTime(10, 0)));
+    QCOMPARE(dateFieldValue(med), QDate(2055, 1, 1));
     // A click anywhere puts the caret at the start.
     QTest::mouseClick(med, Qt::LeftButton, {}, QPoint(med->width() - 5, med->height() / 2));
     QCOMPARE(med->cursorPosition(), 0);
     med->setText(QStringLiteral("31/02/25"));
     try {
-      med->date();
+      dateFieldValue(med);
       QFAIL("not a date");
     } catch (const ETelmora &e) {
       QCOMPARE(e.message(), QStringLiteral("'31/02/25' n'est pas une date correcte"));
     }
     med->setDate(QDate(2024, 9, 2));
-    QCOMPARE(med->dateText(), QStringLiteral("02/09/24"));
+    QCOMPARE(med->displayText(), QStringLiteral("02/09/24"));
   }
 };
 

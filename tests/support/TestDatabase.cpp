@@ -1,6 +1,16 @@
 #include "support/TestDatabase.h"
 
 #include "core/PasswordCodec.h"
+#ifdef TELMORA_HAVE_TLM_DB
+#include "platform/db/FbRuntime.h"
+#endif
+#ifdef TELMORA_HAVE_TLM_MACHINE
+#include "platform/machine/Machine.h"
+#include "platform/machine/Registry.h"
+#endif
+#ifdef TELMORA_HAVE_TLM_CORE
+#include "core/Secure.h"
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -28,14 +38,46 @@ QString TestDatabase::backupPath()
     return QStringLiteral(TELMORA_IMAGE_DIR "/telmora.gbk");
 }
 
+namespace {
+std::unique_ptr<QTemporaryDir> &processRootDir()
+{
+    static std::unique_ptr<QTemporaryDir> root;
+    return root;
+}
+} // namespace
+
 void TestDatabase::configureFirebird()
 {
-    // One private root per test process, inside a temporary folder of its own.
-    static std::unique_ptr<QTemporaryDir> root;
-    if (!root) {
-        root = std::make_unique<QTemporaryDir>();
-        tlm::dbtool::configureFirebirdRoot(root->filePath(QStringLiteral("firebird")));
+    // One private root per test process, inside a temporary folder of its own,
+    // shared with the code under test through the Firebird layer's runtime.
+    auto &root = processRootDir();
+    if (root)
+        return;
+    root = std::make_unique<QTemporaryDir>();
+    const QString dir = root->filePath(QStringLiteral("firebird"));
+#ifdef TELMORA_HAVE_TLM_DB
+    if (tlm::db::FbRuntime::isConfigured()) {
+        // the test set the runtime up itself: use its root
+        qputenv("TELMORA_FBDIRECT_ROOT_SET", "1");
+        return;
     }
+    tlm::db::FbRuntime::configure(dir);
+    // the client library is now in use with this root: a later attempt to
+    // switch roots in this process fails loudly instead of mixing two
+    tlm::db::FbRuntime::markLibraryUsed();
+    qputenv("TELMORA_FBDIRECT_ROOT_SET", "1");
+#else
+    tlm::dbtool::configureFirebirdRoot(dir);
+#endif
+}
+
+QString TestDatabase::firebirdRoot()
+{
+#ifdef TELMORA_HAVE_TLM_DB
+    if (tlm::db::FbRuntime::isConfigured())
+        return tlm::db::FbRuntime::rootDir();
+#endif
+    return qEnvironmentVariable("FIREBIRD");
 }
 
 TestDatabase::TestDatabase(bool attach)
@@ -46,8 +88,8 @@ TestDatabase::TestDatabase(bool attach)
     }
     configureFirebird();
     QDir root(m_dir.path());
-    root.mkpath(QStringLiteral("orv"));
-    root.mkpath(QStringLiteral("data"));
+    root.mkpath(QStringLiteral("orv/C/Telmora/Data"));
+    root.mkpath(QStringLiteral("orv/C/Telmora/Tmp"));
     if (!QFile::copy(imagePath(), databasePath())) {
         m_error = QStringLiteral("cannot copy the database image ") + imagePath();
         return;
@@ -70,8 +112,41 @@ TestDatabase::~TestDatabase()
 
 QString TestDatabase::rootDir() const { return m_dir.path(); }
 QString TestDatabase::orvRoot() const { return m_dir.filePath(QStringLiteral("orv")); }
-QString TestDatabase::dataDir() const { return m_dir.filePath(QStringLiteral("data")); }
-QString TestDatabase::databasePath() const { return m_dir.filePath(QStringLiteral("data/Telmora.gdb")); }
+QString TestDatabase::appDir() const { return m_dir.filePath(QStringLiteral("orv/C/Telmora")); }
+QString TestDatabase::dataDir() const { return m_dir.filePath(QStringLiteral("orv/C/Telmora/Data")); }
+QString TestDatabase::tmpDir() const { return m_dir.filePath(QStringLiteral("orv/C/Telmora/Tmp")); }
+QString TestDatabase::databasePath() const { return m_dir.filePath(QStringLiteral("orv/C/Telmora/Data/telmora.gdb")); }
+
+bool TestDatabase::installMachine(const QString &yearChangeDay)
+{
+#ifdef TELMORA_HAVE_TLM_MACHINE
+    tlm::machine::Machine::setRoot(orvRoot());
+    tlm::machine::Registry reg(tlm::machine::RootKey::LocalMachine);
+    if (!reg.openKey(QStringLiteral("Software\\ORVANDIE\\TELMORA"), true))
+        return false;
+    reg.writeString(QStringLiteral("RepAppli"), windowsAppDir());
+    reg.writeString(QStringLiteral("RepData"), windowsDataDir());
+    reg.writeString(QStringLiteral("RepTmp"), windowsTmpDir());
+    reg.writeString(QStringLiteral("JourChangAnn"), yearChangeDay);
+    reg.closeKey();
+    return true;
+#else
+    Q_UNUSED(yearChangeDay);
+    return false;
+#endif
+}
+
+bool TestDatabase::secureDatabase()
+{
+#ifdef TELMORA_HAVE_TLM_CORE
+    m_db.detach();
+    tlm::core::TSecure secure;
+    secure.setBaseDirectory(dataDir());
+    return secure.Fermer();
+#else
+    return false;
+#endif
+}
 
 int TestDatabase::nextId(const QString &procedure)
 {

@@ -1,9 +1,13 @@
 #pragma once
-// Test fixture: a private folder per test holding an ORV_ROOT, a data folder
-// and a fresh main database (a copy of the built empty image), attached as
-// TELMORA, with helpers that add establishments, people, health staff, logins,
-// visits with their child rows and activities. Each helper commits, so that
-// the code under test sees the rows from its own attachment.
+// Test fixture: a private folder per test holding an ORV_ROOT and, on its
+// drive C:, the installed main program's folders (C:\Telmora, its Data and
+// Tmp folders) with a fresh main database Data\telmora.gdb (a copy of the
+// built empty image), attached as TELMORA, with helpers that add
+// establishments, people, health staff, logins, visits with their child rows
+// and activities. Each helper commits, so that the code under test sees the
+// rows from its own attachment. installMachine() points the emulated machine
+// at this ORV_ROOT and writes the main program's registry values;
+// secureDatabase() puts the database into the secured container.
 
 #include "database/access/FbDirect.h"
 
@@ -28,15 +32,34 @@ public:
 
     QString rootDir() const;      // the test's own temporary folder
     QString orvRoot() const;      // <root>/orv (the emulated machine)
-    QString dataDir() const;      // <root>/data
-    QString databasePath() const; // <root>/data/Telmora.gdb
+    QString appDir() const;       // <root>/orv/C/Telmora          = "C:\Telmora"
+    QString dataDir() const;      // <root>/orv/C/Telmora/Data     = "C:\Telmora\Data"
+    QString tmpDir() const;       // <root>/orv/C/Telmora/Tmp      = "C:\Telmora\Tmp"
+    QString databasePath() const; // dataDir()/telmora.gdb (the suite's file name; "Telmora.gdb"
+                                  // of the program finds it through the case-insensitive paths)
+    // The same folders as the registry names them.
+    static QString windowsAppDir() { return QStringLiteral("C:\\Telmora"); }
+    static QString windowsDataDir() { return QStringLiteral("C:\\Telmora\\Data"); }
+    static QString windowsTmpDir() { return QStringLiteral("C:\\Telmora\\Tmp"); }
+
+    // Points the emulated machine of this process at orvRoot() and writes
+    // HKEY_LOCAL_MACHINE "Software\ORVANDIE\TELMORA": RepAppli, RepData,
+    // RepTmp (the folders above) and JourChangAnn. Needs the machine layer.
+    bool installMachine(const QString &yearChangeDay = QStringLiteral("01/09"));
+    // Detaches and secures the database into dataDir()/telmora.zip as the
+    // programs find it when none runs. Needs the core's TSecure.
+    bool secureDatabase();
     tlm::dbtool::FbDirect &db() { return m_db; }
 
     // The built empty database image and its gbak backup.
     static QString imagePath();
     static QString backupPath();
-    // Points this process at a private Firebird root (once per process).
+    // Points this process at a private Firebird root (once per process),
+    // through tlm::db::FbRuntime when the Firebird layer is built; a test that
+    // configured FbRuntime itself keeps its root.
     static void configureFirebird();
+    // The Firebird root in use (for gbak/gfix children and the code under test).
+    static QString firebirdRoot();
 
     // ---- shared tables
     int addEtab(const QString &rne, const QString &name, const QString &sigle = QString());

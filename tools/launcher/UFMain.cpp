@@ -1,25 +1,26 @@
 #include "tools/launcher/UFMain.h"
 
 #include "platform/machine/Drives.h"
+#include "platform/machine/Process.h"
+#include "platform/machine/ShellLink.h"
 #include "platform/machine/Registry.h"
 #include "platform/ui/MessageService.h"
 #include "tools/launcher/TVerInfo.h"
 #include "tools/launcher/UZVLAConsts.h"
 #include "tools/launcher/UZVLAGeneral.h"
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QThread>
 
@@ -64,7 +65,18 @@ TInterpreter::TInterpreter(QStringList params, TInterpreterHost *host, TInterpre
 
 TInterpreter::~TInterpreter() = default;
 
-void TInterpreter::Trace(const QString &text, bool error) { m_trace.append({text, error}); }
+// Trace lines are also offered to a developer's viewer through this logging
+// category: error lines as warnings, the others as debug messages (shown with
+// QT_LOGGING_RULES="telmora.launcher.trace.debug=true").
+Q_LOGGING_CATEGORY(lcLauncherTrace, "telmora.launcher.trace", QtWarningMsg)
+
+void TInterpreter::Trace(const QString &text, bool error) {
+  m_trace.append({text, error});
+  if (error)
+    qCWarning(lcLauncherTrace).noquote() << text;
+  else
+    qCDebug(lcLauncherTrace).noquote() << text;
+}
 
 QStringList TInterpreter::TraceTexts() const {
   QStringList r;
@@ -279,12 +291,6 @@ void TInterpreter::Run() {
 
 // ---------------------------------------------------------------------------
 // Interpreter: expressions and conditions
-
-QString TInterpreter::CheckedText(QString text) const {
-  if (text.size() > m_options.MaxTextLength)
-    throw EZVLAError(QStringLiteral("Mémoire insuffisante"));
-  return text;
-}
 
 int32_t TInterpreter::CheckedSum(int64_t value) const {
   // Integers are 32-bit: a result beyond them stops the script rather than wrap.
@@ -598,7 +604,9 @@ QString TInterpreter::MCopyFile(const QString &fromPath, const QString &toPath, 
   if (!FlagCopy)
     return kTrue;
   const QString from = FilePath(fromPath), to = FilePath(toPath);
-  const int attempts = tries < 1 ? 1 : tries;
+  int attempts = tries < 1 ? 1 : tries;
+  if (m_options.MaxCopyTries > 0 && attempts > m_options.MaxCopyTries)
+    attempts = m_options.MaxCopyTries;
   constexpr qint64 kMaxBlock = 61440;
   for (int attempt = 1; attempt <= attempts; ++attempt) {
     bool ok = false;
@@ -811,7 +819,16 @@ bool TInterpreter::WriteTraceFile() const {
 QString TInterpreter::MExecute(const QString &commandLine, const QString &wait) {
   if (!FlagExec || !m_options.AllowExec)
     return QStringLiteral("0");
-  return kError;
+  if (wait.toUpper() == kTrue) {
+    // Waits for the end; the window stays painted meanwhile.
+    const machine::RunResult result = machine::Process::run(commandLine);
+    return result.started ? QString::number(result.exitCode) : kError;
+  }
+  const machine::RunResult result = machine::Process::startDetached(commandLine);
+  if (!result.started)
+    return kError;
+  // The system's start call answers a number of 32 or more on success.
+  return QString::number(qMax<qint64>(result.pid, 32));
 }
 
 QString TInterpreter::MRegistry(int methodNo, const QList<TValue> &args) {
@@ -852,10 +869,35 @@ QString TInterpreter::MRegistry(int methodNo, const QList<TValue> &args) {
 }
 
 QString TInterpreter::MCreateLink(const QList<TValue> &args) {
-  const int32_t show = args.at(7).i;
-  if (show < 1 || show > 3)
+  machine::ShellLink link;
+  switch (args.at(7).i) {
+  case 1:
+    link.showState = machine::LinkShowState::Normal;
+    break;
+  case 2:
+    link.showState = machine::LinkShowState::Maximized;
+    break;
+  case 3:
+    link.showState = machine::LinkShowState::MinimizedNoActivate;
+    break;
+  default:
     Fail("Code d'état de fenêtre incorrect (%1)");
-  return kFalse;
+  }
+  try {
+    const QString linkFile = FilePath(args.at(0).s);
+    if (linkFile.isEmpty())
+      return kFalse;
+    link.description = args.at(1).s;
+    link.target = args.at(2).s;
+    link.workingFolder = args.at(3).s;
+    link.arguments = args.at(4).s;
+    link.iconFile = args.at(5).s;
+    link.iconIndex = args.at(6).i;
+    link.hotKey = quint16(args.at(8).i);  // the shell's hot-key word
+    return boolText(link.save(linkFile));
+  } catch (const std::exception &) {
+    return kFalse;
+  }
 }
 
 QString TInterpreter::MGetDriveType(const QString &text, QString &root) {
@@ -1110,6 +1152,5 @@ bool TFMain::eventFilter(QObject *watched, QEvent *event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TFMain::closeEvent(QCloseEvent *event) { QWidget::closeEvent(event); }
 
 } // namespace tlm::launcher

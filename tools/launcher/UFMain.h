@@ -48,6 +48,7 @@ struct TInterpreterOptions {
   bool ConfineToRoot = false;  // true: files and links only inside the machine's root folder
   qint64 MaxSteps = 0;         // lines run before the run is stopped; 0 for no limit
   int RetryPauseMs = 500;      // pause between two attempts of CopyFile
+  int MaxCopyTries = 0;        // most attempts of one CopyFile; 0 for as many as asked
   qsizetype MaxTextLength = 16 * 1024 * 1024;  // longest text a script may build
 };
 
@@ -100,7 +101,6 @@ class TInterpreter {
   bool Condition(const QString &line, int &pos);
   TValue CallMethod(int methodNo, const QString &line, int &pos);
   TValue DoMethod(int methodNo, const QList<TValue> &args, QString &tracedArgs);
-  QString CheckedText(QString text) const;
   int32_t CheckedSum(int64_t value) const;
   QString FilePath(const QString &path) const;  // native path of a script path
   QString ProfilePath(const QString &file) const; // same, a bare name in the Windows folder
@@ -163,7 +163,6 @@ class TFMain : public QWidget, public TInterpreterHost {
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
-  void closeEvent(QCloseEvent *event) override;
 
  private:
   std::unique_ptr<TInterpreter> m_interpreter;

@@ -4,6 +4,7 @@
 
 #include "platform/machine/Machine.h"
 #include "platform/machine/Paths.h"
+#include "platform/machine/SystemFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -381,15 +382,15 @@ bool IsInsideRoot(const QString &nativePath) {
 }
 
 QString SystemFolder(TSystemFolder folder) {
-  switch (folder) {
-  case TSystemFolder::Windows:
-    return QStringLiteral("C:\\WINDOWS\\");
-  case TSystemFolder::System:
-    return QStringLiteral("C:\\WINDOWS\\SYSTEM32\\");
-  case TSystemFolder::Temp:
-    return QStringLiteral("C:\\TEMP\\");
-  }
-  return QString();
+  const machine::SystemFolder which = folder == TSystemFolder::Windows ? machine::SystemFolder::Windows
+                                      : folder == TSystemFolder::System ? machine::SystemFolder::System
+                                                                        : machine::SystemFolder::Temp;
+  QString path = machine::SystemFolders::path(which);
+  if (path.isEmpty())
+    return QString();
+  if (!path.endsWith(QLatin1Char('\\')))
+    path += QLatin1Char('\\');
+  return path;
 }
 
 } // namespace tlm::launcher

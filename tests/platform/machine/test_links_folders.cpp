@@ -37,6 +37,24 @@ private slots:
         QVERIFY(SystemFolders::path(SystemFolder::AppData, false).startsWith(QStringLiteral("C:\\Users\\")));
     }
 
+    void environmentStrings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("machine variable, any case") << "%systemroot%\\System32" << "C:\\Windows\\System32";
+        QTest::newRow("two variables") << "%TEMP%;%ProgramFiles%" << "C:\\Windows\\Temp;C:\\Program Files";
+        QTest::newRow("unknown stays") << "%NO_SUCH_TLM_VAR%\\x" << "%NO_SUCH_TLM_VAR%\\x";
+        QTest::newRow("unknown then known") << "100%%windir%" << "100%C:\\Windows";
+        QTest::newRow("lone percent") << "50% de %" << "50% de %";
+    }
+
+    void environmentStrings()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(SystemFolders::expandEnvironmentStrings(text), expected);
+    }
+
     void linkRoundTripAndDesktopEntry()
     {
         QVERIFY(QDir().mkpath(root() + QStringLiteral("/C/WinAppli/Telmora")));
@@ -86,12 +104,23 @@ private slots:
         QVERIFY(!ShellLink::load(QStringLiteral("C:\\Absent.lnk")));
     }
 
-    void keyboardRepeatRanges()
+    void keyboardRepeatSettings()
     {
+        // Without an X11 desktop the settings live in memory; out-of-range ones are refused.
+        QVERIFY(!Keyboard::appliesToDesktop());
         QVERIFY(Keyboard::setRepeatSpeed(10));
         QVERIFY(!Keyboard::setRepeatSpeed(32));
         QVERIFY(!Keyboard::setRepeatDelay(-1));
         QCOMPARE(Keyboard::repeatSpeed(), 10);
+        // The X server speaks milliseconds: every Windows setting survives the round trip.
+        QCOMPARE(Keyboard::intervalForSpeed(0), 400);
+        QCOMPARE(Keyboard::intervalForSpeed(31), 33);
+        for (int speed = 0; speed <= 31; ++speed)
+            QCOMPARE(Keyboard::speedForInterval(Keyboard::intervalForSpeed(speed)), speed);
+        for (int delay = 0; delay <= 3; ++delay)
+            QCOMPARE(Keyboard::delayForMs(Keyboard::delayMs(delay)), delay);
+        QCOMPARE(Keyboard::delayMs(0), 250);
+        QCOMPARE(Keyboard::delayMs(3), 1000);
     }
 
 private:

@@ -147,6 +147,16 @@ private slots:
         QCOMPARE(Drives::type(QLatin1Char('C')), DriveType::NoRootDir);
         QCOMPARE(Paths::toNative(QStringLiteral("C:\\Prog")), QString());
         QVERIFY(QFile(Machine::drivesFile()).size() > 0);
+
+        // A mistyped map is never overwritten.
+        QFile map(Machine::drivesFile());
+        QVERIFY(map.open(QIODevice::WriteOnly));
+        map.write("{ \"drives\": [ oops");
+        map.close();
+        QVERIFY(!Drives::setDrive(QLatin1Char('E'), QStringLiteral("e"), DriveType::Fixed));
+        QVERIFY(!Drives::lastError().isEmpty());
+        QVERIFY(map.open(QIODevice::ReadOnly));
+        QCOMPARE(map.readAll(), QByteArray("{ \"drives\": [ oops"));
     }
 
     void networkConnections()

@@ -198,6 +198,7 @@ private slots:
         const QByteArray text = file.readAll();
         QVERIFY(text.contains("[Software\\Orvandie\\TELMORA]\n\"RepData\"=\"C:\\\\Telmora\\\\Data\"\n"));
         QVERIFY(text.contains("\"Count\"=dword:0000000a\n"));
+        QVERIFY(text.contains("; illisible : \"broken line\n"));   // kept, not lost
     }
 
     void concurrentWritersLoseNothing()

@@ -99,6 +99,25 @@ private slots:
     QCOMPARE(m.pages[2].first(QStringLiteral("pf.page"))->text, QStringLiteral("3/3"));
   }
 
+  void groupHeaderRepeatsWhenAsked() {
+    for (bool reprint : {true, false}) {
+      ReportDefinition d = listing();
+      Group g;
+      g.keyField = QStringLiteral("DIV");
+      g.reprintHeader = reprint;
+      g.header.heightMm = 10;
+      g.header.add(fieldElement(QStringLiteral("gh.div"), QRectF(0, 0, 50, 8), QStringLiteral("DIV")));
+      d.groups.push_back(g);
+      // A runs over pages 1-2; B starts on page 2.
+      const PageModel m = layoutReport(d, groupedRows({{QStringLiteral("A"), 30}, {QStringLiteral("B"), 2}}));
+      QCOMPARE(m.pageCount(), 2);
+      QStringList onPage2;
+      for (const PageItem *i : m.pages[1].find(QStringLiteral("gh.div")))
+        onPage2 << i->text;
+      QCOMPARE(onPage2, reprint ? QStringList({"A", "B"}) : QStringList({"B"}));
+    }
+  }
+
   void pageNumbersRestartPerGroup() {
     ReportDefinition d = listing();
     d.pageFooter.add(systemElement(QStringLiteral("pf.total"), QRectF(0, 0, 40, 8), QStringLiteral("{page} de {pages}")));
@@ -133,6 +152,9 @@ private slots:
     below.shiftRelativeTo = QStringLiteral("d.obs");
     d.detail.add(below);
     d.detail.add(textElement(QStringLiteral("d.fixed"), QRectF(50, 6, 20, 3), QStringLiteral("fixe")));
+    Element rule = lineElement(QStringLiteral("d.rule"), QRectF(45, 0, 0, 10));
+    rule.stretchWithBand = true;  // a column rule runs down the whole row
+    d.detail.add(rule);
     d.detail.heightMm = 10;
     const QString longText = QStringLiteral("tousse depuis trois jours, fièvre légère, repos conseillé et famille prévenue par téléphone");
     const PageModel m = layoutReport(d, Rows{Record{{QStringLiteral("OBS"), QStringLiteral("court")}},
@@ -152,6 +174,8 @@ private slots:
     QCOMPARE(fixedItems[1]->rect.top() - obsItems[1]->rect.top(), mmToUnits(6));
     // The band stretched: the third row starts below the pushed label.
     QCOMPARE(obsItems[2]->rect.top() - obsItems[1]->rect.top(), mmToUnits(10) + grown);
+    QCOMPARE(m.find(QStringLiteral("d.rule"))[0]->rect.height(), mmToUnits(10));
+    QCOMPARE(m.find(QStringLiteral("d.rule"))[1]->rect.height(), mmToUnits(10) + grown);
   }
 
   void subListPrintsOneLinePerChildRow() {

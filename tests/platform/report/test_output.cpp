@@ -18,6 +18,7 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/report/RotatedLabel.h"
+#include "platform/ui/MessageService.h"
 
 using namespace tlm::report;
 
@@ -81,16 +82,22 @@ void compareTraces(const RenderTrace &a, const RenderTrace &b, int page) {
 
 class TestOutput : public QObject {
   Q_OBJECT
-  QStringList errors_;
+  // Error boxes shown through the message service.
+  static QStringList errors() {
+    QStringList out;
+    for (const auto &r : tlm::ui::MessageService::transcript())
+      if (r.type == tlm::ui::MsgType::Error)
+        out << r.text;
+    return out;
+  }
 
 private slots:
   void initTestCase() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
   void init() {
-    errors_.clear();
-    setErrorSink([this](const QString &t) { errors_ << t; });
+    tlm::ui::MessageService::setRecording(true);
+    tlm::ui::MessageService::clearTranscript();
     ReportPrinter::setDialogHook({});
   }
-  void cleanup() { setErrorSink({}); }
 
   void previewPrinterAndPdfPlaceItemsAlike() {
     QTemporaryDir dir;
@@ -181,7 +188,7 @@ private slots:
     const QString text = pdfText(out + QStringLiteral("/job-0003.pdf"));
     QVERIFY(text.contains(QStringLiteral("REGISTRE DES ACCIDENTS")));
     QVERIFY(text.contains(QStringLiteral("ÉLÈVE 9")));
-    QVERIFY(errors_.isEmpty());
+    QVERIFY(errors().isEmpty());
   }
 
   void missingPrinterShowsPrintErrorAndGoesOn_data() {
@@ -196,13 +203,13 @@ private slots:
       QSKIP("this machine has a default printer");
     ReportPrinter printer(name);
     QCOMPARE(printer.print(sampleDocument(5)), PrintResult::Failed);
-    QCOMPARE(errors_, QStringList{QStringLiteral(
+    QCOMPARE(errors(), QStringList{QStringLiteral(
                           "Une erreur est survenue pendant l'impression : vérifier que l'imprimante a été correctement installée")});
     // The program goes on: the same printer object prints once set right.
     QTemporaryDir dir;
     printer.setPrinterName(ReportPrinter::folderPrefix() + dir.path());
     QCOMPARE(printer.print(sampleDocument(5)), PrintResult::Printed);
-    QCOMPARE(errors_.size(), 1);
+    QCOMPARE(errors().size(), 1);
   }
 
   void printDialogCanCancel() {
@@ -225,6 +232,17 @@ private slots:
     // Without the dialog asked for, none is shown.
     QCOMPARE(printer.print(sampleDocument(5)), PrintResult::Printed);
     QCOMPARE(captions.size(), 2);
+    // The pages chosen in the dialog are the pages printed.
+    ReportPrinter::setDialogHook([](QPrinter &p, const QString &, QWidget *) {
+      p.setFromTo(2, 2);
+      return true;
+    });
+    const PageModel three = sampleDocument(60);
+    QCOMPARE(three.pageCount(), 3);
+    QCOMPARE(printer.print(three, o), PrintResult::Printed);
+    const QString text = pdfText(printer.lastJobFile());
+    QVERIFY(text.contains(QStringLiteral("Page 2/3")));
+    QVERIFY(!text.contains(QStringLiteral("Page 1/3")) && !text.contains(QStringLiteral("Page 3/3")));
   }
 
   void printerChoice() {
@@ -269,6 +287,34 @@ private slots:
     QCOMPARE(legend[0]->text, QStringLiteral("Famille avisée  75,0 %"));
     QCOMPARE(legend[2]->text, QStringLiteral("Appel 15 ou 18  0,0 %"));
     QCOMPARE(m.find(QStringLiteral("chart.series"))[0]->text, QStringLiteral("Liaison(s) après passage"));
+
+    // The same chart fed by the child rows of each row, one page per row.
+    Element fed = chart;
+    fed.chart.labels.clear();
+    fed.chart.values.clear();
+    fed.chart.childSet = QStringLiteral("BARRES");
+    fed.chart.labelField = QStringLiteral("LIB");
+    fed.chart.valueField = QStringLiteral("SOMME");
+    ReportDefinition pages;
+    pages.page.orientation = Orientation::Landscape;
+    Group perChart;
+    perChart.keyField = QStringLiteral("PAGE");
+    perChart.newPage = true;
+    pages.groups.push_back(perChart);
+    pages.detail.heightMm = 150;
+    pages.detail.add(fed);
+    Rows rows(2);
+    for (int p = 0; p < 2; ++p) {
+      rows[size_t(p)].set(QStringLiteral("PAGE"), p);
+      auto &bars = rows[size_t(p)].addChildSet(QStringLiteral("BARRES"));
+      for (int k = 0; k <= p; ++k)
+        bars.push_back(Record{{QStringLiteral("LIB"), QStringLiteral("Siège %1").arg(k)}, {QStringLiteral("SOMME"), 2 * k + 1}});
+    }
+    const PageModel two = layoutReport(pages, rows);
+    QCOMPARE(two.pageCount(), 2);
+    QCOMPARE(int(two.pages[0].find(QStringLiteral("chart.bar")).size()), 1);
+    QCOMPARE(int(two.pages[1].find(QStringLiteral("chart.bar")).size()), 2);
+    QCOMPARE(two.pages[1].find(QStringLiteral("chart.value"))[1]->text, QStringLiteral("3"));
   }
 };
 

@@ -18,6 +18,8 @@ class TestLanguage : public QObject {
   void tokenizer_data();
   void tokenizer();
   void cleaning();
+  void scriptEncodings_data();
+  void scriptEncodings();
   void namedObjectsAndStack();
 };
 
@@ -168,6 +170,26 @@ void TestLanguage::cleaning() {
   QStringList lines{"  // commentaire", "x", " ", "", "\tset \"Ab c\" x \"dé\"  ", "//", "ab"};
   CleanScript(lines);
   QCOMPARE(lines, (QStringList{"SET \"Ab c\" X \"dé\"", "AB"}));
+}
+
+void TestLanguage::scriptEncodings_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::newRow("UTF-8 with BOM, LF") << QByteArray("\xEF\xBB\xBFVAR X\nX = \"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\"\n");
+  QTest::newRow("Windows code page, CR LF") << QByteArray("VAR X\r\nX = \"\xE9t\xE9 \x80\"\r\n");
+}
+
+// Script files from installation media are in the Windows code page; files
+// written on Linux are UTF-8: both read the same.
+void TestLanguage::scriptEncodings() {
+  QFETCH(QByteArray, bytes);
+  QTemporaryDir dir;
+  const QString path = dir.path() + QStringLiteral("/script.zvl");
+  writeText(path, bytes);
+  RecordingHost host;
+  TInterpreter interpreter({"ORV_Ctrl", path}, &host);
+  QVERIFY(interpreter.RunScriptFile(path));
+  QVERIFY(interpreter.TraceTexts().contains(QStringLiteral("Ligne : X = \"été €\"")));
+  QCOMPARE(interpreter.Objects.Item(interpreter.Objects.IndexOf("X")).Value.s, QStringLiteral("été €"));
 }
 
 void TestLanguage::namedObjectsAndStack() {

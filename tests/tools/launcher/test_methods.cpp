@@ -6,6 +6,8 @@
 #include "platform/machine/Drives.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/Registry.h"
+#include "platform/machine/ShellLink.h"
+#include "platform/machine/VersionInfo.h"
 #include "tools/launcher/UZVLAGeneral.h"
 
 using namespace tlm::launcher;
@@ -27,6 +29,7 @@ class TestMethods : public QObject {
   void registry();
   void drivesAndConnections();
   void execute();
+  void linksVersionsAndFolders();
   void messageDlg();
 
  private:
@@ -322,12 +325,59 @@ void TestMethods::drivesAndConnections() {
 }
 
 void TestMethods::execute() {
-  QCOMPARE(run({"$EXEC OFF", "Execute(\"C:\\WinAppli\\absent.exe /x\", \"TRUE\")"}),
-           QStringList{"Execute(\"C:\\WinAppli\\absent.exe /x\", \"TRUE\") = \"0\""});
-  QCOMPARE(run({"Execute(\"C:\\WinAppli\\absent.exe /x\", \"TRUE\")",
-                "Execute(\"C:\\WinAppli\\absent.exe\", \"FALSE\")"}),
-           (QStringList{"Execute(\"C:\\WinAppli\\absent.exe /x\", \"TRUE\") = \"!ERROR!\"",
+  // A program of the machine, found as "sortie" when named "sortie.exe",
+  // ending with the code given as its argument.
+  writeText(c("WinAppli/sortie"), "#!/bin/sh\nexit \"$1\"\n");
+  QVERIFY(QFile::setPermissions(c("WinAppli/sortie"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  QCOMPARE(run({"$EXEC OFF", "Execute(\"C:\\WinAppli\\sortie.exe 7\", \"TRUE\")"}),
+           QStringList{"Execute(\"C:\\WinAppli\\sortie.exe 7\", \"TRUE\") = \"0\""});
+  const QStringList calls = run({"Execute(\"C:\\WinAppli\\sortie.exe 7\", \"true\")",
+                                 "Execute(Chr(34) + \"C:\\WinAppli\\sortie.exe\" + Chr(34) + \" 0\", \"TRUE\")",
+                                 "Execute(\"C:\\WinAppli\\absent.exe /x\", \"TRUE\")",
+                                 "Execute(\"C:\\WinAppli\\absent.exe\", \"FALSE\")",
+                                 "Execute(\"C:\\WinAppli\\sortie.exe 3\", \"FALSE\")"});
+  QCOMPARE(calls.mid(0, 6),
+           (QStringList{"Execute(\"C:\\WinAppli\\sortie.exe 7\", \"true\") = \"7\"",
+                        "Chr(34) = \"\"\"", "Chr(34) = \"\"\"",
+                        "Execute(\"\"C:\\WinAppli\\sortie.exe\" 0\", \"TRUE\") = \"0\"",
+                        "Execute(\"C:\\WinAppli\\absent.exe /x\", \"TRUE\") = \"!ERROR!\"",
                         "Execute(\"C:\\WinAppli\\absent.exe\", \"FALSE\") = \"!ERROR!\""}));
+  // Started without waiting: the start call's number, 32 or more.
+  const QString detached = calls.value(6);
+  QVERIFY2(detached.startsWith("Execute(\"C:\\WinAppli\\sortie.exe 3\", \"FALSE\") = \""), qPrintable(detached));
+  bool number = false;
+  const int started = detached.section('"', -2, -2).toInt(&number);
+  QVERIFY2(number && started >= 32, qPrintable(detached));
+}
+
+void TestMethods::linksVersionsAndFolders() {
+  QDir().mkpath(c("Users/Public/Desktop"));
+  writeText(c("WinAppli/telmora.exe"), "x");
+  QVERIFY(tlm::machine::VersionInfo::writeSidecar("C:\\WinAppli\\telmora.exe", {{"FileVersion", "7.0.12.3"}}));
+  writeText(c("WinAppli/sans.exe"), "x");
+  QCOMPARE(run({"CreateLink(\"C:\\Users\\Public\\Desktop\\Telmora.lnk\", \"Infirmerie\", \"C:\\WinAppli\\telmora.exe\", "
+                "\"C:\\WinAppli\", \"/local\", \"C:\\WinAppli\\telmora.exe\", 1, 2, 0)",
+                "CreateLink(\"C:\\Absent\\Telmora.lnk\", \"\", \"C:\\x.exe\", \"\", \"\", \"\", 0, 1, 0)",
+                "GetVersion(\"C:\\WinAppli\\telmora.exe\")", "GetVersion(\"C:\\WinAppli\\sans.exe\")",
+                "GetVersion(\"C:\\WinAppli\\absent.exe\")",
+                "GetWinDir()", "GetSysDir()", "GetTempPath()"}),
+           (QStringList{"CreateLink(\"C:\\Users\\Public\\Desktop\\Telmora.lnk\",\"Infirmerie\",\"C:\\WinAppli\\telmora.exe\","
+                        "\"C:\\WinAppli\",\"/local\",\"C:\\WinAppli\\telmora.exe\",1,2,0) = \"TRUE\"",
+                        "CreateLink(\"C:\\Absent\\Telmora.lnk\",\"\",\"C:\\x.exe\",\"\",\"\",\"\",0,1,0) = \"FALSE\"",
+                        "GetVersion(\"C:\\WinAppli\\telmora.exe\") = \"7.0.12.3\"",
+                        "GetVersion(\"C:\\WinAppli\\sans.exe\") = \"!N/A!\"",
+                        "GetVersion(\"C:\\WinAppli\\absent.exe\") = \"!N/A!\"",
+                        "GetWinDir() = \"C:\\Windows\\\"", "GetSysDir() = \"C:\\Windows\\System32\\\"",
+                        "GetTempPath() = \"C:\\Windows\\Temp\\\""}));
+  const auto link = tlm::machine::ShellLink::load(c("Users/Public/Desktop/Telmora.lnk"));
+  QVERIFY(link.has_value());
+  QCOMPARE(link->description, QStringLiteral("Infirmerie"));
+  QCOMPARE(link->target, QStringLiteral("C:\\WinAppli\\telmora.exe"));
+  QCOMPARE(link->workingFolder, QStringLiteral("C:\\WinAppli"));
+  QCOMPARE(link->arguments, QStringLiteral("/local"));
+  QCOMPARE(link->iconIndex, 1);
+  QCOMPARE(link->showState, tlm::machine::LinkShowState::Maximized);
+  QVERIFY(QFileInfo(c("Windows/System32")).isDir());
 }
 
 void TestMethods::messageDlg() {

@@ -5,7 +5,6 @@
 
 #include "platform/machine/Machine.h"
 #include "platform/ui/MessageService.h"
-#include "tools/launcher/TVerInfo.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -138,8 +137,6 @@ void TestWindow::aboutPanel() {
   QCOMPARE(form.size(), QSize(262, 173));
   QCOMPARE(form.LAProduit->text(), QStringLiteral("ZVLauncher"));
   QVERIFY(form.LAProduit->font().bold() && form.LAProduit->font().underline());
-  if (!TVerInfo(QStringLiteral(ORV_CTRL_PATH)).Ok())
-    QEXPECT_FAIL("", "version reader of the machine layer not wired yet", Continue);
   QCOMPARE(form.LAVersion->text(), QStringLiteral("Version : " ORV_CTRL_VERSION));
   QCOMPARE(finished.count(), 0);  // stays until OK
 
