@@ -1,21 +1,20 @@
 #pragma once
-// The main program's exception: one French message, shown to the user by the
-// window that started the operation or by the application-wide handler.
+// The main program's exception: one French message, shown by the window that
+// started the operation or by the application-wide handler, after which work
+// goes on.
 
 #include <QString>
-
 #include <stdexcept>
 
-class ETelmora : public std::runtime_error
-{
+namespace tlm {
+
+class ETelmora : public std::runtime_error {
 public:
-    explicit ETelmora(const QString &msg) : std::runtime_error(msg.toStdString()), m_message(msg) {}
-    QString message() const { return m_message; }
+  explicit ETelmora(const QString &message) : std::runtime_error(message.toStdString()), message_(message) {}
+  QString message() const { return message_; }
 
 private:
-    QString m_message;
+  QString message_;
 };
 
-namespace tlm {
-using ::ETelmora;
-}
+}  // namespace tlm

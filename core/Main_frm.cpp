@@ -6,8 +6,10 @@
 #include "core/LoginDialog.h"
 #include "core/MDP_frm.h"
 #include "core/Main_dmd.h"
+#include "core/RegistryVariable.h"
 #include "platform/db/FbError.h"
 #include "platform/machine/Paths.h"
+#include "platform/report/PrinterSetup.h"
 #include "platform/machine/Registry.h"
 #include "platform/ui/Clock.h"
 #include "platform/ui/HelpViewer.h"
@@ -54,7 +56,6 @@ QPointer<TfrmMain> g_main;
 const QString kAppTitle = QStringLiteral("Telmora V7.2");
 const QString kVersionLabel = QStringLiteral("TELMORA V7.2");
 const QString kExpectedVersion = QStringLiteral("7.0");
-const QString kSettingsKey = QStringLiteral("Software\\ORVANDIE\\TELMORA");
 const QString kDefault = QStringLiteral("Default");
 const QString kNoEtab = QStringLiteral("Veuillez sélectionner un établissement");
 const QString kTooMany = QStringLiteral("Trop de fenêtres ouvertes");
@@ -145,28 +146,9 @@ TChildWindow::TChildWindow(ChildKind kind, QWidget *parent)
 
 // ------------------------------------------------------------------ settings
 
-QString TfrmMain::readSetting(const QString &name)
-{
-    try {
-        machine::Registry reg(machine::RootKey::LocalMachine);
-        if (reg.openKey(kSettingsKey, true) && reg.valueExists(name))
-            return reg.readString(name);
-    } catch (const std::exception &) {
-    }
-    writeSetting(name, kDefault);
-    return kDefault;
-}
+QString TfrmMain::readSetting(const QString &name) { return AppRegistry::read(name); }
 
-void TfrmMain::writeSetting(const QString &name, const QString &value)
-{
-    try {
-        machine::Registry reg(machine::RootKey::LocalMachine);
-        if (reg.openKey(kSettingsKey, true))
-            reg.writeString(name, value);
-    } catch (const std::exception &) {
-        // A registry write failure never stops the program.
-    }
-}
+void TfrmMain::writeSetting(const QString &name, const QString &value) { AppRegistry::write(name, value); }
 
 // ------------------------------------------------------------------ window
 
@@ -315,7 +297,14 @@ void TfrmMain::buildActions()
     addCommand(mnuFichier, QStringLiteral("mniChangAnnee"), QStringLiteral("Changement d'&Année scolaire"));
     mnuFichier->addSeparator();
     addCommand(mnuFichier, QStringLiteral("mniSauvegarde"), QStringLiteral("&Sauvegarde"));
-    addCommand(mnuFichier, QStringLiteral("mniImprimante"), QStringLiteral("&Configurer l'imprimante"));
+    done(addCommand(mnuFichier, QStringLiteral("mniImprimante"), QStringLiteral("&Configurer l'imprimante"), [this] {
+        const std::optional<QString> chosen = report::choosePrinter(this, m_printer.printerName());
+        if (!chosen)
+            return;
+        m_printer.setPrinterName(*chosen);
+        PrinterName = *chosen;
+        writeSetting(QStringLiteral("Imprimante"), *chosen);
+    }));
     done(addCommand(mnuFichier, QStringLiteral("mniImprimer"), QStringLiteral("&Imprimer"),
                     [this] { editCommand(TChildWindow::EditCommand::Imprimer); }));
     mnuFichier->addSeparator();
@@ -575,6 +564,7 @@ bool TfrmMain::start()
     try {
         // 5.
         PrinterName = readSetting(QStringLiteral("Imprimante"));
+        m_printer.setPrinterName(PrinterName);
         // 6.
         AppDir = readSetting(QStringLiteral("RepAppli"));
         QString data = readSetting(QStringLiteral("RepData"));

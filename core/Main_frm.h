@@ -7,6 +7,7 @@
 
 #include "core/ChildWindow.h"
 #include "core/Secure.h"
+#include "platform/report/ReportPrinter.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -74,6 +75,8 @@ public:
     QChar CurrentPersonKind;
     int ToolbarState = 0;
     QString PrinterName;   // registry value Imprimante ("Default": the system's printer)
+    // The printer of every printed report.
+    report::ReportPrinter &ReportPrinter() { return m_printer; }
     int tag() const { return m_tag; }
     void setTag(int uaaid) { m_tag = uaaid; }
     TdmdMain *dmd() const { return m_dmd; }
@@ -189,6 +192,7 @@ private:
 
     TdmdMain *m_dmd;
     TSecure m_secure;
+    report::ReportPrinter m_printer;
     QMdiArea *m_mdi = nullptr;
     QList<QLabel *> m_panels;
     int m_tag = 0;

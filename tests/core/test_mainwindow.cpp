@@ -2,6 +2,7 @@
 // establishments, closing, passwords. Each test runs on its own installation
 // (registry, secured container, fresh database).
 
+#include "core/Application.h"
 #include "core/ChoixEtab_frm.h"
 #include "core/ETelmora.h"
 #include "core/Etablissement_frm.h"
@@ -405,6 +406,29 @@ private slots:
         QCOMPARE(p.frm.childWindows(), (QList<TChildWindow *>{a1, a2}));
         p.frm.close();
         QVERIFY(fx.inst.secured());
+    }
+
+    void exceptionHandler()
+    {
+        Fixture fx;
+        Program p;
+        ModalDriver drv;
+        drv.login(QStringLiteral("anne"), QStringLiteral("Secret1"));
+        QVERIFY(p.frm.start());
+        p.frm.addChild(new StubChild(ChildKind::Other, 0));
+        // ETelmora: shown, and work goes on.
+        TApplication::handleException(std::make_exception_ptr(ETelmora(QStringLiteral("Problème de test"))));
+        QCOMPARE(transcriptTexts(), QStringList{QStringLiteral("Problème de test")});
+        QCOMPARE(p.terminated, -1);
+        QVERIFY(p.dmd.isConnected());
+        // Anything else: shown, then the database is closed, the container
+        // secured again and the program ends.
+        TApplication::handleException(std::make_exception_ptr(std::runtime_error("panne")));
+        QCOMPARE(transcriptTexts().last(), QStringLiteral("panne"));
+        QCOMPARE(p.terminated, 1);
+        QVERIFY(!p.dmd.isConnected());
+        QVERIFY(fx.inst.secured());
+        QVERIFY(p.frm.childWindows().isEmpty());
     }
 
     void toolbarStates()
