@@ -4,6 +4,7 @@
 #include "core/Application.h"
 #include "core/Main_dmd.h"
 #include "core/Main_frm.h"
+#include "people/PeopleWindows.h"
 #include "platform/db/FbRuntime.h"
 #include "platform/machine/Machine.h"
 #include "platform/ui/French.h"
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
     {
         tlm::core::TfrmMain frmMain(&dmdMain);
         frmMain.terminate = [](int c) { QCoreApplication::exit(c); };
+        tlm::people::registerPeopleWindows(frmMain);
         tlm::activities::registerActivityWindows(frmMain);
         tlm::reports::registerCahierV2(frmMain);
         if (!frmMain.start())

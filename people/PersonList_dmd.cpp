@@ -1,0 +1,353 @@
+#include "people/PersonList_dmd.h"
+
+#include "core/ETelmora.h"
+#include "core/Main_dmd.h"
+#include "platform/db/FbError.h"
+#include "platform/ui/ProgressWindow.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace tlm::people {
+
+using db::FbStatement;
+
+TdmdPersonList::TdmdPersonList(core::TdmdMain *main, const QString &etab, PersonListConfig config,
+                               QObject *parent)
+    : QObject(parent), IBtrnList(&main->IBTelmora), IBdtsList(&main->IBTelmora, &IBtrnList),
+      IBqryCount(&main->IBTelmora, &IBtrnList), IBqryAccident(&main->IBTelmora, &IBtrnList), m_main(main),
+      m_etab(etab), m_cfg(std::move(config))
+{
+    // Calculated values are read from the indicators computed for the whole
+    // establishment; positioning never computes anything.
+    IBdtsList.setCalcFieldsHandler([this](db::FbRecord &rec) {
+        const int id = rec.value(m_cfg.idField).toInt();
+        fillCalculated(rec, m_ind.value(id));
+    });
+    IBqryAccident.addCalculatedField(QStringLiteral("NATURE"), db::FbFieldType::VarChar, 35);
+}
+
+TdmdPersonList::~TdmdPersonList()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+}
+
+QString TdmdPersonList::condition() const
+{
+    QString c = m_cfg.alias + QStringLiteral(".UAARNE=:NoEtab");
+    if (!m_showLeft)
+        c += QStringLiteral(" and ") + m_cfg.alias + QStringLiteral(".PRESENT<>'N'");
+    return c;
+}
+
+QString TdmdPersonList::selectText(int sort) const
+{
+    const PersonSort &s = m_cfg.sorts.at(sort);
+    QString from = m_cfg.table + QLatin1Char(' ') + m_cfg.alias;
+    if (s.onWorkTable)
+        from += QStringLiteral(" left outer join ") + m_cfg.workTable + QStringLiteral(" T on ") + m_cfg.alias +
+                QLatin1Char('.') + m_cfg.idField + QStringLiteral("=T.") + m_cfg.idField;
+    return QStringLiteral("select ") + m_cfg.alias + QStringLiteral(".* from ") + from + QStringLiteral(" where ") +
+           condition() + QStringLiteral(" order by ") + s.order;
+}
+
+QString TdmdPersonList::membersJoin(const QString &alias, const QString &column) const
+{
+    // Joins a table (alias) to the people of this establishment on column.
+    return QStringLiteral(" join ") + m_cfg.table + QStringLiteral(" X on X.") + m_cfg.idField + QLatin1Char('=') +
+           alias + QLatin1Char('.') + column + QStringLiteral(" where X.UAARNE=:NoEtab");
+}
+
+void TdmdPersonList::runGrouped(const QString &sql, const std::function<void(FbStatement &)> &row)
+{
+    FbStatement st(&m_main->IBTelmora, &IBtrnList);
+    st.setSql(sql);
+    st.setParam(QStringLiteral("NoEtab"), m_etab);
+    st.execute();
+    while (st.next())
+        row(st);
+}
+
+void TdmdPersonList::computeIndicators()
+{
+    QHash<int, PersonIndicators> ind;
+    runGrouped(QStringLiteral("select P.PERSNUM, COUNT(*) from F_PASSAG P") + membersJoin("P", "PERSNUM") +
+                   QStringLiteral(" and P.PNAT<>'E' group by P.PERSNUM"),
+               [&](FbStatement &st) { ind[st.value(0).toInt()].histo = st.value(1).toInt(); });
+    runGrouped(QStringLiteral("select P.PERSNUM, COUNT(*) from F_ACC A join F_PASSAG P on A.PNUM=P.PNUM") +
+                   membersJoin("P", "PERSNUM") + QStringLiteral(" and P.PNAT<>'E' group by P.PERSNUM"),
+               [&](FbStatement &st) { ind[st.value(0).toInt()].accident = st.value(1).toInt(); });
+    runGrouped(QStringLiteral("select H.PERSNUM, COUNT(*) from H_PASSAG H") + membersJoin("H", "PERSNUM") +
+                   QStringLiteral(" group by H.PERSNUM"),
+               [&](FbStatement &st) { ind[st.value(0).toInt()].annprec = st.value(1).toInt(); });
+    computeOwnIndicators(ind);
+    m_ind = std::move(ind);
+    if (IBdtsList.isOpen())
+        IBdtsList.invalidateCalculated();
+}
+
+void TdmdPersonList::prepareWorkTable()
+{
+    db::FbDatabase &db = m_main->IBTelmora;
+    try {
+        if (db.relationExists(m_cfg.workTable, &IBtrnList)) {
+            emptyWorkTable();
+            return;
+        }
+        try {
+            for (const QString &ddl : m_cfg.workTableDdl)
+                db.executeImmediate(ddl, &IBtrnList);
+            IBtrnList.commitRetaining();
+        } catch (const db::FbError &e) {
+            if (!e.text().trimmed().endsWith(QStringLiteral("Table ") + m_cfg.workTable +
+                                             QStringLiteral(" already exists")))
+                throw;
+            if (IBtrnList.inTransaction())
+                IBtrnList.rollback();
+            emptyWorkTable();
+        }
+    } catch (...) {
+        if (IBtrnList.inTransaction())
+            IBtrnList.rollback();
+        throw;
+    }
+}
+
+void TdmdPersonList::open()
+{
+    try {
+        prepareWorkTable();
+        IBdtsList.close();
+        IBdtsList.setSelectSql(selectText(m_sort));
+        IBdtsList.setParam(QStringLiteral("NoEtab"), m_etab);
+        computeIndicators();
+        IBdtsList.open();
+        IBqryCount.close();
+        IBqryCount.setSql(QStringLiteral("select COUNT(*) from ") + m_cfg.table + QLatin1Char(' ') + m_cfg.alias +
+                          QStringLiteral(" where ") + condition());
+        IBqryCount.setParam(QStringLiteral("NoEtab"), m_etab);
+        IBqryCount.open();
+        m_count = IBqryCount.value(0).toInt();
+    } catch (const ETelmora &) {
+        throw;
+    } catch (...) {
+        throw ETelmora(m_cfg.openFailure);
+    }
+}
+
+void TdmdPersonList::close()
+{
+    IBqryAccident.close();
+    IBqryCount.close();
+    if (IBdtsList.isOpen())
+        IBdtsList.close();
+    if (m_main->IBTelmora.isConnected()) {
+        try {
+            emptyWorkTable();
+        } catch (...) {
+        }
+        if (IBtrnList.inTransaction())
+            IBtrnList.commit();
+    }
+}
+
+int TdmdPersonList::currentId() const
+{
+    if (!IBdtsList.isOpen() || IBdtsList.isEmpty())
+        return 0;
+    return IBdtsList.value(m_cfg.idField).toInt();
+}
+
+void TdmdPersonList::reopenAt(int id)
+{
+    IBdtsList.disableControls();
+    try {
+        IBdtsList.close();
+        IBdtsList.setSelectSql(selectText(m_sort));
+        IBdtsList.setParam(QStringLiteral("NoEtab"), m_etab);
+        IBdtsList.open();
+        if (id == 0 || !IBdtsList.locate(m_cfg.idField, id))
+            IBdtsList.first();
+    } catch (...) {
+        IBdtsList.enableControls();
+        throw;
+    }
+    IBdtsList.enableControls();
+    IBqryCount.close();
+    IBqryCount.setSql(QStringLiteral("select COUNT(*) from ") + m_cfg.table + QLatin1Char(' ') + m_cfg.alias +
+                      QStringLiteral(" where ") + condition());
+    IBqryCount.setParam(QStringLiteral("NoEtab"), m_etab);
+    IBqryCount.open();
+    m_count = IBqryCount.value(0).toInt();
+}
+
+void TdmdPersonList::emptyWorkTable()
+{
+    if (!m_main->IBTelmora.isConnected())
+        return;
+    try {
+        FbStatement st(&m_main->IBTelmora, &IBtrnList);
+        st.setSql(QStringLiteral("delete from ") + m_cfg.workTable + QStringLiteral(" where UAARNE=:NoEtab"));
+        st.setParam(QStringLiteral("NoEtab"), m_etab);
+        st.execute();
+        IBtrnList.commitRetaining();
+    } catch (...) {
+        throw ETelmora(m_cfg.emptyFailure);
+    }
+}
+
+int TdmdPersonList::workTableRows()
+{
+    FbStatement st(&m_main->IBTelmora, &IBtrnList);
+    st.setSql(QStringLiteral("select COUNT(*) from ") + m_cfg.workTable + QStringLiteral(" where UAARNE=:NoEtab"));
+    st.setParam(QStringLiteral("NoEtab"), m_etab);
+    return st.executeScalar().toInt();
+}
+
+void TdmdPersonList::fillWorkTable(const QString &caption)
+{
+    m_lastFillCaption = caption;
+    std::unique_ptr<ui::ProgressWindow> progress;
+    if (showProgress && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        progress = std::make_unique<ui::ProgressWindow>();
+        progress->setTitle(caption);
+        progress->setMessage(QStringLiteral("Prise en compte des élèves ayant quitté l'établissement"));
+        progress->setWindowTitle(caption);
+        progress->setMaximum(m_count);
+        progress->start();
+    }
+    try {
+        computeIndicators();
+        FbStatement st(&m_main->IBTelmora, &IBtrnList);
+        st.setSql(m_cfg.workInsert);
+        // Every person of the list (the people who left are counted only when shown).
+        FbStatement ids(&m_main->IBTelmora, &IBtrnList);
+        ids.setSql(QStringLiteral("select ") + m_cfg.alias + QLatin1Char('.') + m_cfg.idField + QStringLiteral(" from ") +
+                   m_cfg.table + QLatin1Char(' ') + m_cfg.alias + QStringLiteral(" where ") + condition());
+        ids.setParam(QStringLiteral("NoEtab"), m_etab);
+        ids.execute();
+        QList<int> all;
+        while (ids.next())
+            all << ids.value(0).toInt();
+        for (int id : std::as_const(all)) {
+            bindWorkRow(st, id, m_ind.value(id));
+            st.setParam(QStringLiteral("UAARNE"), m_etab);
+            st.execute();
+            if (progress) {
+                progress->step();
+                progress->processEvents();
+            }
+        }
+        IBtrnList.commitRetaining();
+    } catch (...) {
+        if (progress)
+            progress->finish();
+        throw ETelmora(m_cfg.fillFailure);
+    }
+    if (progress)
+        progress->finish();
+}
+
+void TdmdPersonList::setSort(int sort)
+{
+    if (sort < 0 || sort >= m_cfg.sorts.size())
+        throw ETelmora(m_cfg.sortFailure);
+    const int id = currentId();
+    try {
+        if (m_cfg.sorts.at(sort).onWorkTable && workTableRows() == 0)
+            fillWorkTable(QStringLiteral("Préparation du tri ..."));
+        m_sort = sort;
+        reopenAt(id);
+    } catch (...) {
+        throw ETelmora(m_cfg.sorts.at(sort).failure);
+    }
+}
+
+void TdmdPersonList::setShowLeft(bool on)
+{
+    const int id = currentId();
+    try {
+        m_showLeft = on;
+        if (m_cfg.sorts.at(m_sort).onWorkTable) {
+            emptyWorkTable();
+            fillWorkTable(QStringLiteral("Mise à jour du tri ..."));
+        }
+        reopenAt(id);
+    } catch (...) {
+        throw ETelmora(m_cfg.leftFailure);
+    }
+}
+
+void TdmdPersonList::refresh()
+{
+    const int id = currentId();
+    emptyWorkTable();
+    computeIndicators();
+    if (m_cfg.sorts.at(m_sort).onWorkTable)
+        fillWorkTable(QStringLiteral("Mise à jour du tri ..."));
+    reopenAt(id);
+}
+
+int TdmdPersonList::search(const QString &text)
+{
+    int found = 0;
+    try {
+        const PersonSort &s = m_cfg.sorts.at(m_sort);
+        QString from = m_cfg.table + QLatin1Char(' ') + m_cfg.alias;
+        if (s.onWorkTable)
+            from += QStringLiteral(" left outer join ") + m_cfg.workTable + QStringLiteral(" T on ") + m_cfg.alias +
+                    QLatin1Char('.') + m_cfg.idField + QStringLiteral("=T.") + m_cfg.idField;
+        FbStatement st(&m_main->IBTelmora, &IBtrnList);
+        st.setSql(QStringLiteral("select ") + m_cfg.alias + QLatin1Char('.') + m_cfg.idField + QStringLiteral(" from ") +
+                  from + QStringLiteral(" where ") + condition() + QStringLiteral(" and ") + s.searchField +
+                  QStringLiteral(" starting with :Param order by ") + s.order);
+        st.setParam(QStringLiteral("NoEtab"), m_etab);
+        st.setParam(QStringLiteral("Param"), text);
+        st.execute();
+        if (st.next())
+            found = st.value(0).toInt();
+    } catch (...) {
+        throw ETelmora(m_cfg.searchFailure);
+    }
+    if (found)
+        locatePerson(found);
+    return found;
+}
+
+bool TdmdPersonList::locatePerson(int id)
+{
+    if (!IBdtsList.isOpen())
+        return false;
+    return IBdtsList.locate(m_cfg.idField, id);
+}
+
+void TdmdPersonList::openAccidents(int id)
+{
+    try {
+        IBqryAccident.close();
+        IBqryAccident.setSql(QStringLiteral(
+            "select A.PNUM,A.ACCNAT,A.ACCDATE,A.ACCHEURE,P.PERSNUM from F_ACC A join F_PASSAG P on A.PNUM=P.PNUM\n"
+            "where P.PERSNUM=:PERSNUM and P.PNAT <> 'E'\n"
+            "order by A.ACCDATE desc, A.ACCHEURE desc"));
+        IBqryAccident.setParam(QStringLiteral("PERSNUM"), id);
+        QHash<QString, QString> natures;
+        FbStatement st(&m_main->IBTelmora, &IBtrnList);
+        st.setSql(QStringLiteral("select TABCOD, TABLIL from F_TABNI where TABNAT='AN'"));
+        st.execute();
+        while (st.next())
+            natures.insert(st.value(0).toString().trimmed(), st.value(1).toString().trimmed());
+        IBqryAccident.setCalcFieldsHandler([natures](db::FbRecord &rec) {
+            const QString code = rec.value(QStringLiteral("ACCNAT")).toString().trimmed();
+            rec.setValue(QStringLiteral("NATURE"), natures.value(code, QStringLiteral("Non précisée")));
+        });
+        IBqryAccident.open();
+    } catch (...) {
+        throw ETelmora(QStringLiteral("Problème lors de l'ouverture de la fiche accident"));
+    }
+}
+
+} // namespace tlm::people

@@ -1,0 +1,148 @@
+#pragma once
+// What the pupils and the staff lists share: one establishment's people in an
+// editable dataset with cached updates, its count, the sorts (on columns of
+// the people table or on indicators kept in a work table so that the list
+// can be ordered on them), the search by typed text, and the indicators
+// themselves, computed for the whole establishment by a few grouped queries.
+// The two lists differ only by their configuration (PersonListConfig).
+
+#include "platform/db/FbDataSet.h"
+#include "platform/db/FbDatabase.h"
+#include "platform/db/FbQuery.h"
+#include "platform/db/FbStatement.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+namespace tlm::core {
+class TdmdMain;
+}
+
+namespace tlm::people {
+
+// One sort of a list: by columns of the people table, or by an indicator of
+// the work table (joined).
+struct PersonSort
+{
+    bool onWorkTable = false;
+    QString order;        // qualified order part ("E.ELENOM,E.ELEPRE")
+    QString searchField;  // column searched by the typed text ("E.ELENOM")
+    QString caption;      // "Liste triée par nom"
+    QString failure;      // "Echec du tri par nom"
+};
+
+// Indicators of one person (pupils use them all, staff the three counts).
+struct PersonIndicators
+{
+    QString fichinf, fichpat, vaccin, arevoir;
+    int histo = 0, accident = 0, annprec = 0;
+};
+
+struct PersonListConfig
+{
+    QString table, alias, idField;    // "F_ELE", "E", "ELEID"
+    QChar category;                   // 'E' pupils, 'P' staff
+    QString workTable;                // "T_ELE"
+    QStringList workTableDdl;         // create table + its indexes
+    QString workInsert;               // insert into the work table
+    QVector<PersonSort> sorts;
+    QString nameField, firstNameField; // unqualified ("ELENOM", "ELEPRE")
+    // French failures
+    QString openFailure, fillFailure, emptyFailure, displayFailure, leftFailure;
+    QString searchFailure = QStringLiteral("Echec lors la recherche");
+    QString sortFailure = QStringLiteral("Echec du tri");
+};
+
+class TdmdPersonList : public QObject
+{
+    Q_OBJECT
+public:
+    TdmdPersonList(core::TdmdMain *main, const QString &etab, PersonListConfig config,
+                   QObject *parent = nullptr);
+    ~TdmdPersonList() override;
+
+    db::FbTransaction IBtrnList;
+    db::FbDataSet IBdtsList;   // the list (editable, cached updates)
+    db::FbQuery IBqryCount;
+
+    const PersonListConfig &config() const { return m_cfg; }
+    QString etab() const { return m_etab; }
+    core::TdmdMain *mainModule() const { return m_main; }
+
+    // Prepares the work table, opens the list and the count. ETelmora
+    // (openFailure) on failure.
+    void open();
+    void close();
+    int count() const { return m_count; }
+    int currentId() const;
+
+    // Current sort; setSort rebuilds the list (filling the work table first
+    // for an indicator sort) and keeps the current person. ETelmora with the
+    // sort's failure text.
+    int sort() const { return m_sort; }
+    void setSort(int sort);
+    QString sortCaption() const { return m_cfg.sorts.value(m_sort).caption; }
+
+    // People who left (PRESENT "N") shown or not.
+    bool showLeft() const { return m_showLeft; }
+    void setShowLeft(bool on);
+
+    // The first person whose searched column of the current sort starts with
+    // text becomes current; its id (0: none). ETelmora searchFailure.
+    int search(const QString &text);
+    // Makes that person current; false when not in the list.
+    bool locatePerson(int id);
+    // Reloads the list keeping the current person (work table redone when an
+    // indicator sort is active).
+    void refresh();
+
+    // The work table of this establishment.
+    void emptyWorkTable();
+    int workTableRows();
+    // Fills the work table from the indicators of the listed people. The
+    // caption is the progress window's title ("Préparation du tri ...").
+    void fillWorkTable(const QString &caption);
+    QString lastFillCaption() const { return m_lastFillCaption; }
+    // Shows a progress window while filling (off in data-module tests).
+    bool showProgress = true;
+
+    // Indicators of a person, as computed for the whole establishment.
+    PersonIndicators indicators(int id) const { return m_ind.value(id); }
+    // Recomputes every indicator of the establishment (a few grouped queries).
+    void computeIndicators();
+
+    // The accidents of a person (PNUM, ACCNAT, ACCDATE, ACCHEURE, PERSNUM,
+    // NATURE). ETelmora "Problème lors de l'ouverture de la fiche accident".
+    db::FbQuery IBqryAccident;
+    void openAccidents(int id);
+
+protected:
+    // Pupils add their own indicators; the counts are common.
+    virtual void computeOwnIndicators(QHash<int, PersonIndicators> &) {}
+    virtual void bindWorkRow(db::FbStatement &st, int id, const PersonIndicators &ind) = 0;
+    virtual void fillCalculated(db::FbRecord &rec, const PersonIndicators &ind) = 0;
+    // The grouped query text "select <id>, COUNT(*) from ..." (constants only).
+    QString membersJoin(const QString &alias, const QString &column) const;
+    void runGrouped(const QString &sql, const std::function<void(db::FbStatement &)> &row);
+
+    QString condition() const;
+    QString selectText(int sort) const;
+    void reopenAt(int id);
+    void prepareWorkTable();
+
+    core::TdmdMain *m_main;
+    QString m_etab;
+    PersonListConfig m_cfg;
+    int m_sort = 0;
+    bool m_showLeft = false;
+    int m_count = 0;
+    QHash<int, PersonIndicators> m_ind;
+    QString m_lastFillCaption;
+};
+
+} // namespace tlm::people

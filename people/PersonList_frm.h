@@ -1,0 +1,96 @@
+#pragma once
+// What the pupils and the staff list windows share: the list tab with its
+// search box (searched 500 ms after the last key), count, sort caption and
+// grid whose column titles sort the list, the actions of a double click by
+// column, and the dialogue with the main window (current person, toolbar
+// state, visit window, medical record, history, previous years).
+
+#include "core/ChildWindow.h"
+#include "people/PersonList_dmd.h"
+
+#include <QTimer>
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+
+namespace tlm::db {
+class FbTableModel;
+}
+
+namespace tlm::people {
+
+// What a double click on a column does.
+enum class ColumnAction { Visit, ToSeeAgain, MedicalI, MedicalP, MedicalV, Accidents, History, PreviousYears };
+
+struct ListColumn
+{
+    QString field, title;
+    int width = 10;
+    int sort = -1;  // sort of its title (-1: none)
+    ColumnAction action = ColumnAction::Visit;
+};
+
+class TfrmPersonList : public core::TChildWindow
+{
+    Q_OBJECT
+public:
+    TfrmPersonList(core::ChildKind kind, TdmdPersonList *dmd, const QString &countCaption, const QString &listTab,
+                   const QList<ListColumn> &columns, int helpBase, QWidget *parent = nullptr);
+    ~TfrmPersonList() override;
+
+    QTabWidget *pgcListe = nullptr;
+    QComboBox *cbxRecherche = nullptr;
+    QLabel *lblNombre = nullptr;
+    QLabel *lblTri = nullptr;
+    QTableView *grdListe = nullptr;
+    QPushButton *bbtFermer = nullptr, *bbtAide = nullptr, *bbtOk = nullptr;
+    QTimer tmrRecherche;
+
+    TdmdPersonList *dmd() const { return m_dmd; }
+    int lastToolbarState() const { return m_toolbarState; }
+
+    // Sorts on the column's sort; the messages of failures are shown.
+    void sortOnColumn(int column);
+    // The double click / Enter / OK on the current row, at that column.
+    void activateColumn(int column);
+    // Positions on a person (the main window's LocatePerson).
+    void locatePerson(int id) override;
+    void refreshData() override;
+    void showAccidents() override;
+    int rowCount() const override;
+    QVariant currentValue(const QString &field) const override;
+    int helpTopic() const override;
+
+protected:
+    bool event(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+    // Called after every row change (details, tabs, toolbar state).
+    virtual void currentChanged();
+    virtual int toolbarStateForCurrent() const;
+    virtual void activateToSeeAgain() {}
+    void setToolbarState(int state);
+    void updateCount();
+    void runSearch();
+    void selectRow();
+    void resetSearchBox();
+    // Shows an ETelmora (or any failure) in an error box.
+    static void showFailure(const std::function<void()> &f);
+
+    TdmdPersonList *m_dmd;
+    std::unique_ptr<db::FbTableModel> m_model;
+    QList<ListColumn> m_columns;
+    QString m_countCaption;
+    int m_helpBase;
+    int m_toolbarState = 0;
+    bool m_positioning = false;
+};
+
+} // namespace tlm::people

@@ -1,0 +1,241 @@
+#include "people/Personnel_frm.h"
+
+#include "core/ETelmora.h"
+#include "core/Main_dmd.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/MaskedDateEdit.h"
+#include "platform/ui/MessageService.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace tlm::people {
+
+using ui::MessageService;
+
+namespace {
+
+QLineEdit *edit(int maxLength, const char *name, bool upper)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(maxLength);
+    if (upper)
+        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
+            const int pos = e->cursorPosition();
+            e->setText(core::UpperCopy(t));
+            e->setCursorPosition(pos);
+        });
+    return e;
+}
+
+QList<ListColumn> staffColumns()
+{
+    return {
+        {QStringLiteral("AINOMU"), QStringLiteral("Nom"), 20, 0, ColumnAction::Visit},
+        {QStringLiteral("AIPREN"), QStringLiteral("Prénom"), 15, 1, ColumnAction::Visit},
+        {QStringLiteral("AINOMN"), QStringLiteral("Patronyme"), 20, 2, ColumnAction::Visit},
+        {QStringLiteral("ACCIDENT"), QStringLiteral("Accident"), 4, 3, ColumnAction::Accidents},
+        {QStringLiteral("HISTO"), QStringLiteral("Ann. en cours"), 4, 4, ColumnAction::History},
+        {QStringLiteral("ANNPREC"), QStringLiteral("Ann. préc."), 4, 5, ColumnAction::PreviousYears},
+    };
+}
+
+} // namespace
+
+TfrmSaisiePersonnel::TfrmSaisiePersonnel(const TdmdPersonnel::Entry &entry, bool adding, QWidget *parent)
+    : QDialog(parent), m_entry(entry)
+{
+    setObjectName(QStringLiteral("frmSaisiePersonnel"));
+    setWindowTitle(adding ? QStringLiteral("Nouveau personnel") : QStringLiteral("Mise à jour d'une personne"));
+    auto *form = new QFormLayout(this);
+    edtNom = edit(20, "edtNom", true);
+    edtPrenom = edit(15, "edtPrenom", true);
+    edtPatronyme = edit(20, "edtPatronyme", true);
+    medNaissance = new ui::MaskedDateEdit;
+    medNaissance->setObjectName(QStringLiteral("medNaissance"));
+    edtTelephone = edit(10, "edtTelephone", false);
+    rbtM = new QRadioButton(QStringLiteral("M"));
+    rbtM->setObjectName(QStringLiteral("rbtM"));
+    rbtF = new QRadioButton(QStringLiteral("F"));
+    rbtF->setObjectName(QStringLiteral("rbtF"));
+    auto *sexe = new QHBoxLayout;
+    sexe->addWidget(rbtM);
+    sexe->addWidget(rbtF);
+    edtAdresse = edit(29, "edtAdresse", false);
+    edtCommune = edit(23, "edtCommune", false);
+    edtCodePostal = edit(5, "edtCodePostal", false);
+    edtResidence = edit(29, "edtResidence", false);
+    chkExterieur = new QCheckBox(QStringLiteral("Extérieur à l'établissement"));
+    chkExterieur->setObjectName(QStringLiteral("chkExterieur"));
+    form->addRow(QStringLiteral("Nom"), edtNom);
+    form->addRow(QStringLiteral("Prénom"), edtPrenom);
+    form->addRow(QStringLiteral("Nom de naissance"), edtPatronyme);
+    form->addRow(QStringLiteral("Date de naissance"), medNaissance);
+    form->addRow(QStringLiteral("Téléphone"), edtTelephone);
+    form->addRow(QStringLiteral("Sexe"), sexe);
+    form->addRow(QStringLiteral("Adresse"), edtAdresse);
+    form->addRow(QStringLiteral("Commune"), edtCommune);
+    form->addRow(QStringLiteral("Code postal"), edtCodePostal);
+    form->addRow(QStringLiteral("Résidence administrative"), edtResidence);
+    form->addRow(chkExterieur);
+    auto *box = new QDialogButtonBox;
+    bbtOk = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    bbtOk->setObjectName(QStringLiteral("bbtOk"));
+    bbtAnnuler = box->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+    bbtAnnuler->setObjectName(QStringLiteral("bbtAnnuler"));
+    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    form->addRow(box);
+
+    edtNom->setText(entry.nom);
+    edtPrenom->setText(entry.prenom);
+    edtPatronyme->setText(entry.patronyme);
+    if (entry.naissance.isValid())
+        medNaissance->setDate(entry.naissance);
+    edtTelephone->setText(entry.telephone);
+    (entry.sexe == QLatin1String("2") ? rbtF : rbtM)->setChecked(true);
+    edtAdresse->setMaxLength(qMax(29, entry.adresse.size()));
+    edtAdresse->setText(entry.adresse);
+    edtCommune->setText(entry.commune);
+    edtCodePostal->setText(entry.codePostal);
+    edtResidence->setText(entry.residence);
+    chkExterieur->setChecked(entry.exterieur);
+}
+
+void TfrmSaisiePersonnel::accept()
+{
+    if (core::IsBlank(edtNom->text()) || core::IsBlank(edtPrenom->text())) {
+        MessageService::showError(QStringLiteral("Nom et prénom doivent être obligatoirement saisis"));
+        return;
+    }
+    QDate d;
+    if (!medNaissance->isBlank()) {
+        d = medNaissance->date();
+        if (!d.isValid() || d > ui::Clock::today()) {
+            MessageService::showError(QStringLiteral("Date de naissance incorrecte"));
+            medNaissance->setFocus();
+            return;
+        }
+    }
+    m_entry.nom = edtNom->text();
+    m_entry.prenom = edtPrenom->text();
+    m_entry.patronyme = edtPatronyme->text();
+    m_entry.naissance = d;
+    m_entry.telephone = edtTelephone->text();
+    m_entry.sexe = rbtF->isChecked() ? QStringLiteral("2") : QStringLiteral("1");
+    m_entry.adresse = edtAdresse->text();
+    m_entry.commune = edtCommune->text();
+    m_entry.codePostal = edtCodePostal->text();
+    m_entry.residence = edtResidence->text();
+    m_entry.exterieur = chkExterieur->isChecked();
+    QDialog::accept();
+}
+
+TfrmPersonnel *TfrmPersonnel::create(core::TdmdMain *main, const QString &etab, QWidget *parent)
+{
+    auto dmd = std::make_unique<TdmdPersonnel>(main, etab);
+    dmd->open();
+    auto *w = new TfrmPersonnel(dmd.get(), parent);
+    dmd.release()->setParent(w);
+    return w;
+}
+
+TfrmPersonnel::TfrmPersonnel(TdmdPersonnel *dmd, QWidget *parent)
+    : TfrmPersonList(core::ChildKind::StaffList, dmd, QStringLiteral("personnel(s)"), QStringLiteral("Personnels"),
+                     staffColumns(), 60, parent),
+      m_pers(dmd)
+{
+    setObjectName(QStringLiteral("frmPersonnel"));
+    setWindowTitle(QStringLiteral("Liste des personnels"));
+    cbxRecherche->lineEdit()->setMaxLength(20);
+    auto *tab = new QWidget;
+    tab->setObjectName(QStringLiteral("tabInformations"));
+    auto *l = new QVBoxLayout(tab);
+    lblInformations = new QLabel;
+    lblInformations->setObjectName(QStringLiteral("lblInformations"));
+    chkExterieur = new QCheckBox(QStringLiteral("Extérieur à l'établissement"));
+    chkExterieur->setObjectName(QStringLiteral("chkExterieur"));
+    chkExterieur->setEnabled(false);
+    l->addWidget(lblInformations);
+    l->addWidget(chkExterieur);
+    l->addStretch();
+    pgcListe->addTab(tab, QStringLiteral("Informations"));
+    updateCount();
+    selectRow();
+}
+
+TfrmPersonnel::~TfrmPersonnel() = default;
+
+void TfrmPersonnel::currentChanged()
+{
+    const auto e = m_pers->currentEntry();
+    lblInformations->setText(
+        QStringLiteral("Nom : %1\nPrénom : %2\nNom de naissance : %3\nDate de naissance : %4\nTéléphone : %5\n"
+                       "Sexe : %6\nAdresse : %7\nCommune : %8\nCode postal : %9")
+            .arg(e.nom, e.prenom, e.patronyme, e.naissance.toString(QStringLiteral("dd/MM/yyyy")), e.telephone,
+                 m_pers->currentId() ? (e.sexe == QLatin1String("2") ? QStringLiteral("F") : QStringLiteral("M"))
+                                     : QString(),
+                 e.adresse, e.commune, e.codePostal) +
+        QStringLiteral("\nRésidence : ") + e.residence);
+    chkExterieur->setChecked(e.exterieur);
+    TfrmPersonList::currentChanged();
+}
+
+bool TfrmPersonnel::handles(EditCommand cmd) const { return cmd != EditCommand::Imprimer; }
+
+void TfrmPersonnel::Ajouter()
+{
+    if (!m_pers->canAdd()) {
+        MessageService::showInformation(
+            QStringLiteral("La liste doit être triée par nom pour pouvoir ajouter un personnel"));
+        return;
+    }
+    showFailure([this] {
+        m_pers->beginInsert();
+        TfrmSaisiePersonnel dlg(TdmdPersonnel::Entry{}, true, this);
+        if (execDialog(dlg) == QDialog::Accepted) {
+            m_pers->saveEntry(dlg.entry());
+            cbxRecherche->lineEdit()->selectAll();
+        } else {
+            m_pers->cancelEntry();
+        }
+    });
+    selectRow();
+}
+
+void TfrmPersonnel::Modifier()
+{
+    if (m_pers->currentId() == 0)
+        return;
+    showFailure([this] {
+        m_pers->beginEdit();
+        TfrmSaisiePersonnel dlg(m_pers->currentEntry(), false, this);
+        if (execDialog(dlg) == QDialog::Accepted)
+            m_pers->saveEntry(dlg.entry());
+        else
+            m_pers->cancelEntry();
+    });
+    selectRow();
+}
+
+void TfrmPersonnel::Supprimer()
+{
+    if (m_pers->currentId() == 0)
+        return;
+    if (!MessageService::askYesNo(QStringLiteral("Etes-vous sûr de vouloir supprimer la personne ?")))
+        return;
+    showFailure([this] { m_pers->deleteCurrent(); });
+    selectRow();
+}
+
+} // namespace tlm::people

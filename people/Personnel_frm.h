@@ -1,0 +1,63 @@
+#pragma once
+// "Liste des personnels" of one establishment and its entry dialog "Saisie personnel".
+
+#include "people/PersonList_frm.h"
+#include "people/Personnel_dmd.h"
+
+#include <QDialog>
+
+class QLineEdit;
+class QRadioButton;
+
+namespace tlm::ui {
+class MaskedDateEdit;
+}
+
+namespace tlm::people {
+
+class TfrmSaisiePersonnel : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmSaisiePersonnel(const TdmdPersonnel::Entry &entry, bool adding, QWidget *parent = nullptr);
+
+    QLineEdit *edtNom = nullptr, *edtPrenom = nullptr, *edtPatronyme = nullptr, *edtTelephone = nullptr,
+              *edtAdresse = nullptr, *edtCommune = nullptr, *edtCodePostal = nullptr, *edtResidence = nullptr;
+    ui::MaskedDateEdit *medNaissance = nullptr;
+    QRadioButton *rbtM = nullptr, *rbtF = nullptr;
+    QCheckBox *chkExterieur = nullptr;
+    QPushButton *bbtOk = nullptr, *bbtAnnuler = nullptr;
+
+    TdmdPersonnel::Entry entry() const { return m_entry; }
+    void accept() override;
+
+private:
+    TdmdPersonnel::Entry m_entry;
+};
+
+class TfrmPersonnel : public TfrmPersonList
+{
+    Q_OBJECT
+public:
+    static TfrmPersonnel *create(core::TdmdMain *main, const QString &etab, QWidget *parent = nullptr);
+    ~TfrmPersonnel() override;
+
+    TdmdPersonnel *dmdPersonnel() const { return m_pers; }
+    QLabel *lblInformations = nullptr;
+    QCheckBox *chkExterieur = nullptr;
+
+    bool handles(EditCommand cmd) const override;
+    void Ajouter() override;
+    void Modifier() override;
+    void Supprimer() override;
+    std::function<int(QDialog &)> execDialog = [](QDialog &d) { return d.exec(); };
+
+protected:
+    void currentChanged() override;
+
+private:
+    TfrmPersonnel(TdmdPersonnel *dmd, QWidget *parent);
+    TdmdPersonnel *m_pers;
+};
+
+} // namespace tlm::people
