@@ -59,7 +59,7 @@ struct People
         tdb().db().execute(QStringLiteral("insert into H_PASSAG (PNUM,PERSNUM,PERSCAT,PNAT,UAARNE,ANNEE) "
                                           "values (?,?,'E','P',?,'2024')"),
                            {pnum, person, rne});
-        tdb().db().commit();
+        tdb().commit();
     }
 };
 
