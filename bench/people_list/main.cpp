@@ -35,7 +35,7 @@ int main(int argc, char **argv)
             db.execute(QStringLiteral("insert into F_ACC (PNUM,ACCDATE,ACCHEURE) values (?,?,'10:00')"),
                        {v, QDate(2025, 1, 6)});
     }
-    db.commit();
+    tdb.commit();
 
     tlm::core::TdmdMain dmd;
     dmd.setDatabaseName(tdb.databasePath());
