@@ -157,6 +157,13 @@ bool TConteneurZip::AddFile(const QString &path) {
     return Fail("Fichier ZIP non valide");
   const QString name = ExtractFileName(path);
   const QString entry = m_archiveFolder + name;
+  // With a folder prefix, a same-named entry at the root goes too: the file
+  // then stands once, under its folder.
+  if (!m_archiveFolder.isEmpty() && !m_zip->removeEntry(name)) {
+    m_message = m_zip->errorString();
+    MessageService::showError(m_message);
+    return false;
+  }
   if (!m_zip->addFile(NativePath(path), entry)) {
     m_message = m_zip->errorString();
     MessageService::showError(m_message);

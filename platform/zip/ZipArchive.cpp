@@ -196,6 +196,17 @@ int ZipArchive::indexOf(const QString &name) const {
   return -1;
 }
 
+bool ZipArchive::removeEntry(const QString &name) {
+  if (!m_zip)
+    return fail(QStringLiteral("archive non ouverte"));
+  const int index = indexOf(name);
+  if (index < 0)
+    return true;
+  if (zip_delete(m_zip, zip_uint64_t(index)) != 0)
+    return failZip(QStringLiteral("suppression de ") + name);
+  return true;
+}
+
 bool ZipArchive::addFile(const QString &filePath, const QString &entryName) {
   if (!m_zip)
     return fail(QStringLiteral("archive non ouverte"));

@@ -75,6 +75,10 @@ public:
   // Index of the entry of that name (case and separators folded), or -1.
   int indexOf(const QString &name) const;
 
+  // Removes the entry of that name (case and separators folded) when there is
+  // one; the archive is rewritten without it when closed.
+  bool removeEntry(const QString &name);
+
   // Adds the file under entryName, replacing an entry of the same name. The
   // entry's time is the file's modification time. The file is read when the
   // archive is closed.

@@ -94,6 +94,14 @@ void TestConteneurZip::addExtractAndFolders() {
   QCOMPARE(tree(NativePath("C:\\Out")), QStringList({"Bin", "Bin/Telmora.inf", "Data", "Data/base.gbk"}));
   QVERIFY(zip.Close());
 
+  // Stored under a folder, a file leaves no same-named copy at the root.
+  QVERIFY(zip.Open("C:\\pack.zip"));
+  QVERIFY(zip.AddFileTo("TELMORA\\Param", "C:\\Src\\Param.txt"));
+  QVERIFY(zip.Save());
+  QCOMPARE(zip.IndexOf("Param.txt"), -1);
+  QVERIFY(zip.IndexOf("TELMORA\\Param\\Param.txt") >= 0);
+  QVERIFY(zip.Close());
+
   // A standard zip tool reads it.
   QProcess unzip;
   unzip.start("unzip", {"-t", NativePath("C:\\pack.zip")});
