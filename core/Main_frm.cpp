@@ -192,6 +192,10 @@ TfrmMain::TfrmMain(TdmdMain *dmd, QWidget *parent)
 
 TfrmMain::~TfrmMain()
 {
+    // The frame's children are destroyed after this window's own members: the
+    // MDI area must not call back into a window that is half gone.
+    if (m_mdi)
+        disconnect(m_mdi, nullptr, this, nullptr);
     shutdown();
 }
 
