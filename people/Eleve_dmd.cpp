@@ -283,22 +283,10 @@ void TdmdEleve::saveEntry(const Entry &e)
         IBdtsList.setValue(QStringLiteral("DIVERS"), e.divers);
         id = IBdtsList.value(QStringLiteral("ELEID")).toInt();
         IBdtsList.post();
-        IBdtsList.applyUpdates();
-        IBdtsList.commitUpdates();
-        IBtrnList.commitRetaining();
+        applyAndCommit();
     } catch (...) {
-        // Nothing of the entry stays: the transaction is rolled back and the
-        // list read again as it is in the database.
-        try {
-            if (IBdtsList.state() != db::FbDataSetState::Browse && IBdtsList.isOpen())
-                IBdtsList.cancel();
-            if (IBdtsList.isOpen())
-                IBdtsList.cancelUpdates();
-            if (IBtrnList.inTransaction())
-                IBtrnList.rollback();
-            reopenAt(m_previousId);
-        } catch (...) {
-        }
+        // Nothing of the entry stays: the list is read again as it is in the database.
+        abandonChanges(m_previousId);
         m_inserting = false;
         throw ETelmora(failure);
     }
@@ -307,36 +295,11 @@ void TdmdEleve::saveEntry(const Entry &e)
     emptyWorkTable();
 }
 
-void TdmdEleve::cancelEntry()
-{
-    if (IBdtsList.state() != db::FbDataSetState::Browse)
-        IBdtsList.cancel();
-    if (m_inserting)
-        locatePerson(m_previousId);
-    m_inserting = false;
-}
-
 void TdmdEleve::deleteCurrent()
 {
     if (!currentIsHandEntered())
         throw ETelmora(QStringLiteral("Impossible de supprimer l'élève"));
-    try {
-        IBdtsList.deleteRecord();
-        IBdtsList.applyUpdates();
-        IBdtsList.commitUpdates();
-        IBtrnList.commitRetaining();
-    } catch (...) {
-        try {
-            if (IBdtsList.isOpen())
-                IBdtsList.cancelUpdates();
-            if (IBtrnList.inTransaction())
-                IBtrnList.rollback();
-            reopenAt(0);
-        } catch (...) {
-        }
-        throw ETelmora(QStringLiteral("Impossible de supprimer l'élève"));
-    }
-    reopenAt(currentId());
+    deleteCurrentRow(QStringLiteral("Impossible de supprimer l'élève"));
 }
 
 void TdmdEleve::clearToSeeAgain()

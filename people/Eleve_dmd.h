@@ -60,8 +60,6 @@ public:
     // commits, reopens the list on the pupil and empties T_ELE. On failure:
     // everything rolled back, list reopened, ETelmora (creation or update).
     void saveEntry(const Entry &e);
-    // Cancels the insert or edit and goes back to the previous pupil.
-    void cancelEntry();
     // Deletes the current pupil (entered by hand only). ETelmora
     // "Impossible de supprimer l'élève".
     void deleteCurrent();
@@ -78,8 +76,6 @@ protected:
 
 private:
     void openQuery(db::FbQuery &q, const QString &sql, const QList<QPair<QString, QVariant>> &params);
-    int m_previousId = 0;
-    bool m_inserting = false;
 };
 
 // "PU-PAI-PPS" of an infirmary file (flags "O"), "*" with none.

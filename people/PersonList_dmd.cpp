@@ -162,6 +162,48 @@ int TdmdPersonList::currentId() const
     return IBdtsList.value(m_cfg.idField).toInt();
 }
 
+void TdmdPersonList::cancelEntry()
+{
+    if (IBdtsList.state() != db::FbDataSetState::Browse)
+        IBdtsList.cancel();
+    if (m_inserting)
+        locatePerson(m_previousId);
+    m_inserting = false;
+}
+
+void TdmdPersonList::applyAndCommit()
+{
+    IBdtsList.applyUpdates();
+    IBdtsList.commitUpdates();
+    IBtrnList.commitRetaining();
+}
+
+void TdmdPersonList::abandonChanges(int reopenId)
+{
+    try {
+        if (IBdtsList.isOpen() && IBdtsList.state() != db::FbDataSetState::Browse)
+            IBdtsList.cancel();
+        if (IBdtsList.isOpen())
+            IBdtsList.cancelUpdates();
+        if (IBtrnList.inTransaction())
+            IBtrnList.rollback();
+        reopenAt(reopenId);
+    } catch (...) {
+    }
+}
+
+void TdmdPersonList::deleteCurrentRow(const QString &failure)
+{
+    try {
+        IBdtsList.deleteRecord();
+        applyAndCommit();
+    } catch (...) {
+        abandonChanges(0);
+        throw ETelmora(failure);
+    }
+    reopenAt(currentId());
+}
+
 void TdmdPersonList::reopenAt(int id)
 {
     IBdtsList.disableControls();

@@ -121,6 +121,9 @@ public:
     db::FbQuery IBqryAccident;
     void openAccidents(int id);
 
+    // Cancels the insert or edit under way and goes back to the person shown before.
+    void cancelEntry();
+
 protected:
     // Pupils add their own indicators; the counts are common.
     virtual void computeOwnIndicators(QHash<int, PersonIndicators> &) {}
@@ -134,6 +137,17 @@ protected:
     QString selectText(int sort) const;
     void reopenAt(int id);
     void prepareWorkTable();
+    // Writes the cached changes and commits, keeping the list open.
+    void applyAndCommit();
+    // After a failed save or delete: nothing of it stays (cancel, cached
+    // changes dropped, rollback) and the list is read again on reopenId.
+    void abandonChanges(int reopenId);
+    // Deletes the current row; on failure everything is undone and ETelmora
+    // carries the given message.
+    void deleteCurrentRow(const QString &failure);
+
+    int m_previousId = 0;
+    bool m_inserting = false;
 
     core::TdmdMain *m_main;
     QString m_etab;

@@ -182,20 +182,9 @@ void TdmdPersonnel::saveEntry(const Entry &e)
             IBdtsList.setValue(QStringLiteral("PRESENT"), QStringLiteral("E"));
         id = IBdtsList.value(QStringLiteral("INDID")).toInt();
         IBdtsList.post();
-        IBdtsList.applyUpdates();
-        IBdtsList.commitUpdates();
-        IBtrnList.commitRetaining();
+        applyAndCommit();
     } catch (...) {
-        try {
-            if (IBdtsList.isOpen() && IBdtsList.state() != db::FbDataSetState::Browse)
-                IBdtsList.cancel();
-            if (IBdtsList.isOpen())
-                IBdtsList.cancelUpdates();
-            if (IBtrnList.inTransaction())
-                IBtrnList.rollback();
-            reopenAt(m_previousId);
-        } catch (...) {
-        }
+        abandonChanges(m_previousId);
         m_inserting = false;
         throw ETelmora(failure);
     }
@@ -204,36 +193,11 @@ void TdmdPersonnel::saveEntry(const Entry &e)
     emptyWorkTable();
 }
 
-void TdmdPersonnel::cancelEntry()
-{
-    if (IBdtsList.state() != db::FbDataSetState::Browse)
-        IBdtsList.cancel();
-    if (m_inserting)
-        locatePerson(m_previousId);
-    m_inserting = false;
-}
-
 void TdmdPersonnel::deleteCurrent()
 {
     if (currentId() == 0)
         return;
-    try {
-        IBdtsList.deleteRecord();
-        IBdtsList.applyUpdates();
-        IBdtsList.commitUpdates();
-        IBtrnList.commitRetaining();
-    } catch (...) {
-        try {
-            if (IBdtsList.isOpen())
-                IBdtsList.cancelUpdates();
-            if (IBtrnList.inTransaction())
-                IBtrnList.rollback();
-            reopenAt(0);
-        } catch (...) {
-        }
-        throw ETelmora(QStringLiteral("Impossible de supprimer la personne"));
-    }
-    reopenAt(currentId());
+    deleteCurrentRow(QStringLiteral("Impossible de supprimer la personne"));
 }
 
 } // namespace tlm::people

@@ -39,7 +39,6 @@ public:
     // (the street columns cleared) only when it was changed. Failure: all
     // rolled back, list reopened, ETelmora.
     void saveEntry(const Entry &e);
-    void cancelEntry();
     void deleteCurrent();
 
 protected:
@@ -47,8 +46,6 @@ protected:
     void fillCalculated(db::FbRecord &rec, const PersonIndicators &ind) override;
 
 private:
-    int m_previousId = 0;
-    bool m_inserting = false;
     QString m_shownAddress;
 };
 
