@@ -27,19 +27,6 @@ using ui::MessageService;
 
 namespace {
 
-QLineEdit *upperEdit(int maxLength, const char *name)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-        const int pos = e->cursorPosition();
-        e->setText(core::UpperCopy(t));
-        e->setCursorPosition(pos);
-    });
-    return e;
-}
-
 QList<ListColumn> pupilColumns()
 {
     return {
@@ -65,8 +52,8 @@ TfrmSaisieEleve::TfrmSaisieEleve(TdmdEleve *dmd, bool adding, QWidget *parent) :
     setObjectName(QStringLiteral("frmSaisieEleve"));
     setWindowTitle(adding ? QStringLiteral("Nouvel élève") : QStringLiteral("Mise à jour d'un élève"));
     auto *form = new QFormLayout(this);
-    edtNom = upperEdit(25, "edtNom");
-    edtPrenom = upperEdit(25, "edtPrenom");
+    edtNom = entryEdit(25, "edtNom", true);
+    edtPrenom = entryEdit(25, "edtPrenom", true);
     medNaissance = new ui::MaskedDateEdit;
     medNaissance->setObjectName(QStringLiteral("medNaissance"));
     rbtM = new QRadioButton(QStringLiteral("M"));

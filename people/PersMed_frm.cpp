@@ -1,4 +1,5 @@
 #include "people/PersMed_frm.h"
+#include "people/PersonList_frm.h"
 
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
@@ -29,14 +30,6 @@ using ui::MessageService;
 
 namespace {
 
-QLineEdit *edit(int maxLength, const char *name)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-
 void showFailure(const std::function<void()> &f)
 {
     try {
@@ -59,17 +52,17 @@ TfrmSaisiePersMed::TfrmSaisiePersMed(TdmdPersMed *dmd, bool adding, QWidget *par
     setWindowTitle(adding ? QStringLiteral("Nouveau personnel de santé")
                           : QStringLiteral("Mise à jour d'un personnel de santé"));
     auto *form = new QFormLayout(this);
-    edtNom = edit(30, "edtNom");
+    edtNom = entryEdit(30, "edtNom", false);
     connect(edtNom, &QLineEdit::textEdited, this, [this](const QString &t) {
         const int pos = edtNom->cursorPosition();
         edtNom->setText(core::UpperCopy(t));
         edtNom->setCursorPosition(pos);
     });
-    edtPrenom = edit(30, "edtPrenom");
-    edtAdresse = edit(45, "edtAdresse");
-    edtVille = edit(30, "edtVille");
-    edtCP = edit(5, "edtCP");
-    edtTel = edit(10, "edtTel");
+    edtPrenom = entryEdit(30, "edtPrenom", false);
+    edtAdresse = entryEdit(45, "edtAdresse", false);
+    edtVille = entryEdit(30, "edtVille", false);
+    edtCP = entryEdit(5, "edtCP", false);
+    edtTel = entryEdit(10, "edtTel", false);
     cbxProfession = new QComboBox;
     cbxProfession->setObjectName(QStringLiteral("cbxProfession"));
     auto &pro = dmd->IBqryPro;

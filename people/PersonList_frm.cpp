@@ -325,4 +325,18 @@ QVariant TfrmPersonList::currentValue(const QString &field) const
 
 int TfrmPersonList::helpTopic() const { return m_helpBase + pgcListe->currentIndex(); }
 
+QLineEdit *entryEdit(int maxLength, const char *name, bool upper)
+{
+    auto *e = new QLineEdit;
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMaxLength(maxLength);
+    if (upper)
+        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
+            const int pos = e->cursorPosition();
+            e->setText(core::UpperCopy(t));
+            e->setCursorPosition(pos);
+        });
+    return e;
+}
+
 } // namespace tlm::people

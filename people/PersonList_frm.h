@@ -23,7 +23,13 @@ namespace tlm::db {
 class FbTableModel;
 }
 
+class QLineEdit;
+
 namespace tlm::people {
+
+// A named entry field of at most maxLength characters; with upper, what is
+// typed is turned to capitals as the user types, keeping the caret.
+QLineEdit *entryEdit(int maxLength, const char *name, bool upper);
 
 // What a double click on a column does.
 enum class ColumnAction { Visit, ToSeeAgain, MedicalI, MedicalP, MedicalV, Accidents, History, PreviousYears };

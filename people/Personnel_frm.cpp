@@ -24,20 +24,6 @@ using ui::MessageService;
 
 namespace {
 
-QLineEdit *edit(int maxLength, const char *name, bool upper)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    if (upper)
-        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-            const int pos = e->cursorPosition();
-            e->setText(core::UpperCopy(t));
-            e->setCursorPosition(pos);
-        });
-    return e;
-}
-
 QList<ListColumn> staffColumns()
 {
     return {
@@ -58,12 +44,12 @@ TfrmSaisiePersonnel::TfrmSaisiePersonnel(const TdmdPersonnel::Entry &entry, bool
     setObjectName(QStringLiteral("frmSaisiePersonnel"));
     setWindowTitle(adding ? QStringLiteral("Nouveau personnel") : QStringLiteral("Mise à jour d'une personne"));
     auto *form = new QFormLayout(this);
-    edtNom = edit(20, "edtNom", true);
-    edtPrenom = edit(15, "edtPrenom", true);
-    edtPatronyme = edit(20, "edtPatronyme", true);
+    edtNom = entryEdit(20, "edtNom", true);
+    edtPrenom = entryEdit(15, "edtPrenom", true);
+    edtPatronyme = entryEdit(20, "edtPatronyme", true);
     medNaissance = new ui::MaskedDateEdit;
     medNaissance->setObjectName(QStringLiteral("medNaissance"));
-    edtTelephone = edit(10, "edtTelephone", false);
+    edtTelephone = entryEdit(10, "edtTelephone", false);
     rbtM = new QRadioButton(QStringLiteral("M"));
     rbtM->setObjectName(QStringLiteral("rbtM"));
     rbtF = new QRadioButton(QStringLiteral("F"));
@@ -71,10 +57,10 @@ TfrmSaisiePersonnel::TfrmSaisiePersonnel(const TdmdPersonnel::Entry &entry, bool
     auto *sexe = new QHBoxLayout;
     sexe->addWidget(rbtM);
     sexe->addWidget(rbtF);
-    edtAdresse = edit(29, "edtAdresse", false);
-    edtCommune = edit(23, "edtCommune", false);
-    edtCodePostal = edit(5, "edtCodePostal", false);
-    edtResidence = edit(29, "edtResidence", false);
+    edtAdresse = entryEdit(29, "edtAdresse", false);
+    edtCommune = entryEdit(23, "edtCommune", false);
+    edtCodePostal = entryEdit(5, "edtCodePostal", false);
+    edtResidence = entryEdit(29, "edtResidence", false);
     chkExterieur = new QCheckBox(QStringLiteral("Extérieur à l'établissement"));
     chkExterieur->setObjectName(QStringLiteral("chkExterieur"));
     form->addRow(QStringLiteral("Nom"), edtNom);
