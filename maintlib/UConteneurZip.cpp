@@ -106,19 +106,19 @@ QString TConteneurZip::ExtractFile(const QString &entryName) {
     Fail("Fichier non trouvé dans l'archive");
     return {};
   }
-  const QString staging = ExtractToStaging();
-  if (staging.isEmpty())
-    return {};
-  QString relative;
-  tlm::zip::safeEntryPath(m_zip->entries().at(IndexOf(entryName)).name, &relative);
-  const QString from = QDir(staging).filePath(relative);
-  const QString to = QDir(NativePath(m_workFolder)).filePath(relative);
-  const bool moved = QFileInfo::exists(from) && MoveInto(from, to);
-  DeleteFolderTree(staging, true);
-  if (!moved || !QFileInfo::exists(to)) {
+  // Only that entry is read: the size of the package and its other entries
+  // do not matter.
+  QString written;
+  if (!m_zip->extractEntry(EntryForm(entryName), NativePath(m_workFolder), &written)) {
+    MessageService::showError(m_zip->errorString());
     Fail("Echec de l'extraction du fichier");
     return {};
   }
+  if (written.isEmpty() || !QFileInfo(written).isFile()) {
+    Fail("Echec de l'extraction du fichier");
+    return {};
+  }
+  const QString relative = QDir(NativePath(m_workFolder)).relativeFilePath(written);
   return IncludeBackslash(m_workFolder) + QString(relative).replace('/', '\\');
 }
 
@@ -165,9 +165,9 @@ bool TConteneurZip::AddFile(const QString &path) {
     return false;
   }
   if (!m_zip->addFile(NativePath(path), entry)) {
-    m_message = m_zip->errorString();
-    MessageService::showError(m_message);
-    return false;
+    // The kit tells the user why; the caller learns the file is not stored.
+    MessageService::showError(m_zip->errorString());
+    return Fail("Echec stockage du fichier " + path);
   }
   if (m_zip->indexOf(entry) < 0)
     return Fail("Echec stockage du fichier " + path);

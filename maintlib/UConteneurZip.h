@@ -38,7 +38,7 @@ public:
   // Index of an entry (names compared without case; "\" and "/" alike), -1 if none.
   int IndexOf(const QString &entryName) const;
   // Extracts one entry below the work folder and returns the file's path
-  // (empty on failure, message kept).
+  // (empty on failure, message kept). Only that entry is read and checked.
   QString ExtractFile(const QString &entryName);
   // Extracts every entry below an archive folder into target, keeping the
   // sub-folders below it.

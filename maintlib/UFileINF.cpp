@@ -21,6 +21,30 @@ TFileINF::Section *TFileINF::Find(const QString &name) {
   return const_cast<Section *>(static_cast<const TFileINF *>(this)->Find(name));
 }
 
+bool TFileINF::Substitute(QString &line, const QString &foldedKey, const QString &value) {
+  // Positions in the folded copy are positions in the line (same length).
+  const QString folded = UpperNoAccent(line);
+  QList<qsizetype> found;
+  for (qsizetype i = folded.indexOf(foldedKey); i >= 0; i = folded.indexOf(foldedKey, i + foldedKey.size()))
+    found << i;
+  if (found.isEmpty())
+    return true;
+  const qsizetype length = line.size() + found.size() * (value.size() - foldedKey.size());
+  if (length > kMaxLineLength)
+    return false;
+  QString out;
+  out.reserve(length);
+  qsizetype from = 0;
+  for (const qsizetype i : found) {
+    out += QStringView(line).mid(from, i - from);
+    out += value;
+    from = i + foldedKey.size();
+  }
+  out += QStringView(line).mid(from);
+  line = out;
+  return true;
+}
+
 bool TFileINF::LoadFromFile(const QString &path) {
   QStringList lines;
   m_fileName = path;
@@ -56,18 +80,25 @@ bool TFileINF::LoadFromLines(const QStringList &lines, const QString &path) {
     }
     current->lines << line;
   }
-  // Substitutions of the Variables section, applied to every line.
+  // Substitutions of the Variables section, applied to every line, each once
+  // and in the order of the section: a value naming a variable is expanded
+  // only by the variables after it, a value naming itself not at all.
   if (const Section *vars = Find("Variables")) {
     QList<QPair<QString, QString>> subst;
     for (const QString &l : vars->lines) {
       const QString nom = ReadField(l, "Nom");
       if (!nom.isEmpty())
-        subst << qMakePair("{" + nom + "}", ReadField(l, "Valeur"));
+        subst << qMakePair(UpperNoAccent("{" + nom + "}"), ReadField(l, "Valeur"));
     }
     for (Section &s : m_sections)
       for (QString &l : s.lines)
         for (const auto &p : subst)
-          l = ReplaceAllText(l, p.first, p.second, false);
+          if (!Substitute(l, p.first, p.second)) {
+            // Variables doubling one another would grow past any memory.
+            Clear();
+            m_message = "Fichier " + path + " corrompu";
+            return false;
+          }
   }
   return true;
 }

@@ -2,7 +2,8 @@
 // headers (names compared with case and accents folded; a repeated section
 // continues the first), value lines "Key=Value" and record lines
 // "Name1: value; Name2: value". A section "Variables" of records Nom/Valeur
-// defines substitutions "{Nom}" applied to every line after loading.
+// defines substitutions "{Nom}" applied to every line after loading; a line
+// that would grow past 64 K characters makes the file corrupt.
 #pragma once
 
 #include <QString>
@@ -36,7 +37,14 @@ public:
   // upper-cased) up to the next ";" or the end, trimmed; def when blank.
   static QString ReadField(const QString &line, const QString &name, const QString &def = {});
 
+  // Longest line once the variables are substituted; a longer one makes the
+  // file corrupt.
+  static constexpr qsizetype kMaxLineLength = 64 * 1024;
+
 private:
+  // Replaces every foldedKey (compared folded) in line by value; false, the
+  // line unchanged, when the result would pass kMaxLineLength.
+  static bool Substitute(QString &line, const QString &foldedKey, const QString &value);
   struct Section {
     QString name;    // as first written
     QString folded;  // UpperNoAccent of the trimmed name

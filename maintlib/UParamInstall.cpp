@@ -49,14 +49,13 @@ QString TLecteurReseau::ServerFileName(const QString &suffix) const {
 }
 
 QString TListLecteurReseau::NormalizeLetter(const QString &letter) {
+  // A unit is a drive: one letter A-Z, with or without its ":".
   const QString l = TrimText(letter).toUpper();
-  if (l.isEmpty())
+  if (l.isEmpty() || l.size() > 2 || (l.size() == 2 && l.at(1) != ':'))
     return {};
-  if (l.size() == 1)
-    return l + ":";
-  if (l.at(1) == ':')
-    return l.left(2);
-  return l;
+  if (l.at(0) < 'A' || l.at(0) > 'Z')
+    return {};
+  return l.left(1) + ":";
 }
 
 TLecteurReseau *TListLecteurReseau::Find(const QString &letter) const {

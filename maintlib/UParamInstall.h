@@ -50,9 +50,11 @@ public:
 class TListLecteurReseau : public TXList<TLecteurReseau> {
 public:
   explicit TListLecteurReseau(TParamInstall *owner) : m_owner(owner) {}
-  // "x", "X:", "x:\..." all give "X:"; empty for a blank letter.
+  // "x" and "X:" give "X:"; anything but one letter A-Z, with or without
+  // its ":", gives "" (a blank letter, "abc", "1:", "X:\dir").
   static QString NormalizeLetter(const QString &letter);
-  // The existing unit of that letter, or a new one; null for a blank letter.
+  // The existing unit of that letter, or a new one; null for a letter that
+  // NormalizeLetter refuses.
   TLecteurReseau *Add(const QString &letter);
   TLecteurReseau *Find(const QString &letter) const;
 

@@ -510,12 +510,40 @@ bool DeleteFile(const QString &path) { return QFile::remove(NativePath(path)); }
 bool CopyFile(const QString &from, const QString &to, bool failIfExists) {
   const QString src = NativePath(from);
   const QString dst = NativePath(to);
-  if (QFileInfo::exists(dst)) {
-    if (failIfExists)
+  const QFileInfo target(dst);
+  if (target.exists() && (failIfExists || target.isDir()))
+    return false;
+  QFile in(src);
+  if (!QFileInfo(src).isFile() || !in.open(QIODevice::ReadOnly))
+    return false;
+  // Written beside the target under a temporary name and renamed over it
+  // only once whole: a copy failing half-way leaves the old file as it was.
+  QSaveFile out(dst);
+  out.setDirectWriteFallback(false);
+  if (!out.open(QIODevice::WriteOnly))
+    return false;
+  QByteArray chunk(1 << 20, Qt::Uninitialized);
+  for (;;) {
+    const qint64 n = in.read(chunk.data(), chunk.size());
+    if (n < 0) {
+      out.cancelWriting();
       return false;
-    QFile::remove(dst);
+    }
+    if (n == 0)
+      break;
+    if (out.write(chunk.constData(), n) != n) {
+      out.cancelWriting();
+      return false;
+    }
   }
-  return QFile::copy(src, dst);
+  if (!out.flush()) {
+    out.cancelWriting();
+    return false;
+  }
+  // As the system's copy: the source's permissions and modification time.
+  out.setPermissions(in.permissions());
+  out.setFileTime(in.fileTime(QFileDevice::FileModificationTime), QFileDevice::FileModificationTime);
+  return out.commit();
 }
 
 // 64-bit tick count in milliseconds (never wraps).

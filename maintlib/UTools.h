@@ -367,6 +367,9 @@ bool FileExists(const QString &path);
 bool DirectoryExists(const QString &path);
 bool ForceDirectories(const QString &path);
 bool DeleteFile(const QString &path);
+// Copies beside the target under a temporary name, then renames over it: on
+// failure an existing target is left untouched. Keeps the source's
+// permissions and modification time.
 bool CopyFile(const QString &from, const QString &to, bool failIfExists);
 
 enum TWindowState { wsNormal = 1, wsMinimized = 2, wsMaximized = 3, wsHidden = 0 };

@@ -4,7 +4,7 @@ set -e
 PACKAGES="build-essential cmake ninja-build pkg-config git python3
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n qt6-charts-dev
   libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server firebird-dev
-  libzip-dev zip unzip libxml2-dev
+  libzip-dev zlib1g-dev zip unzip libxml2-dev
   fonts-liberation fonts-dejavu-core poppler-utils xvfb xauth libx11-dev ccache"
 missing=""
 for p in $PACKAGES; do

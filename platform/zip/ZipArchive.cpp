@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <memory>
 
 namespace tlm::zip {
@@ -34,7 +36,96 @@ QString nameKey(const QString &name) {
   return n;
 }
 
-QString zipErrorText(zip_error_t *err) { return QString::fromLocal8Bit(zip_error_strerror(err)); }
+// What the system said, in the user's words.
+QString systemErrorText(int code) {
+  switch (code) {
+    case ENOSPC: return QStringLiteral("disque plein");
+    case EDQUOT: return QStringLiteral("quota disque dépassé");
+    case EFBIG: return QStringLiteral("fichier trop volumineux");
+    case EACCES:
+    case EPERM: return QStringLiteral("accès refusé");
+    case ENOENT: return QStringLiteral("fichier introuvable");
+    case EROFS: return QStringLiteral("disque en lecture seule");
+    case EIO: return QStringLiteral("erreur d'entrée-sortie");
+    case EISDIR: return QStringLiteral("c'est un dossier");
+    case EMFILE:
+    case ENFILE: return QStringLiteral("trop de fichiers ouverts");
+    case ENOMEM: return QStringLiteral("mémoire insuffisante");
+    default: return QStringLiteral("erreur système %1").arg(code);
+  }
+}
+
+// libzip's errors, which it only knows in English.
+QString zipErrorText(zip_error_t *err) {
+  QString text;
+  switch (zip_error_code_zip(err)) {
+    case ZIP_ER_WRONGPASSWD: return QStringLiteral("mot de passe incorrect");
+    case ZIP_ER_NOPASSWD: return QStringLiteral("mot de passe requis");
+    case ZIP_ER_NOZIP: return QStringLiteral("ce n'est pas un fichier zip");
+    case ZIP_ER_INCONS: return QStringLiteral("archive endommagée");
+    case ZIP_ER_CRC: return QStringLiteral("contenu endommagé (CRC incorrect)");
+    case ZIP_ER_ZLIB: return QStringLiteral("contenu endommagé (décompression impossible)");
+    case ZIP_ER_EOF: return QStringLiteral("archive tronquée");
+    case ZIP_ER_COMPNOTSUPP: return QStringLiteral("méthode de compression non prise en charge");
+    case ZIP_ER_ENCRNOTSUPP: return QStringLiteral("méthode de chiffrement non prise en charge");
+    case ZIP_ER_MEMORY: return QStringLiteral("mémoire insuffisante");
+    case ZIP_ER_CANCELLED: return QStringLiteral("opération annulée");
+    case ZIP_ER_RDONLY: return QStringLiteral("archive en lecture seule");
+    case ZIP_ER_EXISTS: return QStringLiteral("le fichier existe déjà");
+    case ZIP_ER_NOENT: return QStringLiteral("fichier introuvable");
+    case ZIP_ER_OPEN: text = QStringLiteral("ouverture impossible"); break;
+    case ZIP_ER_READ: text = QStringLiteral("erreur de lecture"); break;
+    case ZIP_ER_WRITE: text = QStringLiteral("erreur d'écriture"); break;
+    case ZIP_ER_SEEK: text = QStringLiteral("erreur de positionnement"); break;
+    case ZIP_ER_CLOSE: text = QStringLiteral("erreur à la fermeture"); break;
+    case ZIP_ER_TMPOPEN: text = QStringLiteral("création du fichier temporaire impossible"); break;
+    case ZIP_ER_RENAME: text = QStringLiteral("remplacement de l'archive impossible"); break;
+    case ZIP_ER_REMOVE: text = QStringLiteral("suppression impossible"); break;
+    default: text = QStringLiteral("erreur de la bibliothèque zip %1").arg(zip_error_code_zip(err)); break;
+  }
+  if (zip_error_system_type(err) == ZIP_ET_SYS && zip_error_code_system(err) != 0)
+    text += QStringLiteral(" (") + systemErrorText(zip_error_code_system(err)) + QLatin1Char(')');
+  return text;
+}
+
+QString zipErrorText(int code) {
+  zip_error_t err;
+  zip_error_init_with_code(&err, code);
+  const QString text = zipErrorText(&err);
+  zip_error_fini(&err);
+  return text;
+}
+
+// What stopped a write of an extracted file, as an errno value (EIO when the
+// file does not tell); a full disk is what users meet most.
+int writeErrorCode(const QFileDevice &file) {
+  switch (file.error()) {
+    case QFileDevice::ResourceError: return ENOSPC;
+    case QFileDevice::PermissionsError: return EACCES;
+    default: return EIO;
+  }
+}
+
+QString writeErrorText(int code) {
+  return code == EIO ? QStringLiteral("erreur d'écriture") : systemErrorText(code);
+}
+
+// Bytes that extraction may still write before failing as a full disk would
+// (tests only; negative: no limit).
+qint64 g_writeBudget = -1;
+
+// 0 when the bytes are written, else the errno value of the failure.
+int writeChunk(QFile &out, const char *data, qint64 size) {
+  if (g_writeBudget >= 0) {
+    if (g_writeBudget < size) {
+      out.write(data, g_writeBudget);
+      g_writeBudget = 0;
+      return ENOSPC;
+    }
+    g_writeBudget -= size;
+  }
+  return out.write(data, size) == size ? 0 : writeErrorCode(out);
+}
 
 QString entryNameAt(struct ::zip *za, zip_uint64_t index) {
   const char *raw = zip_get_name(za, index, ZIP_FL_ENC_GUESS);
@@ -89,7 +180,7 @@ bool ZipArchive::fail(const QString &message) {
 bool ZipArchive::failZip(const QString &what) {
   if (!m_zip)
     return fail(what);
-  return fail(what + QLatin1String(": ") + QString::fromLocal8Bit(zip_strerror(m_zip)));
+  return fail(what + QLatin1String(": ") + zipErrorText(zip_get_error(m_zip)));
 }
 
 bool ZipArchive::open(const QString &path, OpenMode mode) {
@@ -104,10 +195,7 @@ bool ZipArchive::open(const QString &path, OpenMode mode) {
   int code = 0;
   m_zip = zip_open(QFile::encodeName(path).constData(), flags, &code);
   if (!m_zip) {
-    zip_error_t err;
-    zip_error_init_with_code(&err, code);
-    m_error = path + QLatin1String(": ") + zipErrorText(&err);
-    zip_error_fini(&err);
+    m_error = path + QLatin1String(": ") + zipErrorText(code);
     return false;
   }
   m_path = path;
@@ -216,7 +304,7 @@ bool ZipArchive::addFile(const QString &filePath, const QString &entryName) {
   const QString name = normalizedName(entryName);
   QString dummy;
   if (!safeEntryPath(name, &dummy))
-    return fail(entryName + QLatin1String(": nom d'entrée invalide"));
+    return fail(entryName + QStringLiteral(": nom d'entrée invalide"));
 
   zip_error_t err;
   zip_error_init(&err);
@@ -351,7 +439,7 @@ bool makeFoldersBelow(const QString &target, const QString &relativeDir, QString
       continue;
     }
     if (::mkdir(native.constData(), 0777) != 0) {
-      *error = current + QLatin1String(": création du dossier impossible");
+      *error = current + QStringLiteral(": création du dossier impossible");
       return false;
     }
     created->append(current);
@@ -364,38 +452,56 @@ bool makeFoldersBelow(const QString &target, const QString &relativeDir, QString
 bool ZipArchive::extractAll(const QString &targetDir, QStringList *written) {
   if (!m_zip)
     return fail(QStringLiteral("archive non ouverte"));
+  QList<ExtractItem> items;
+  for (const ZipEntry &e : entries()) {
+    ExtractItem it;
+    it.entry = e;
+    if (!safeEntryPath(e.name, &it.relative))
+      return fail(e.name + QStringLiteral(": nom d'entrée refusé"));
+    items << it;
+  }
+  return extractItems(targetDir, items, written);
+}
+
+bool ZipArchive::extractEntry(const QString &name, const QString &targetDir, QString *writtenPath) {
+  if (!m_zip)
+    return fail(QStringLiteral("archive non ouverte"));
+  const int index = indexOf(name);
+  ExtractItem it;
+  for (const ZipEntry &e : entries())
+    if (e.index == index)
+      it.entry = e;
+  if (index < 0 || it.entry.index < 0)
+    return fail(name + QStringLiteral(": entrée introuvable"));
+  if (!safeEntryPath(it.entry.name, &it.relative))
+    return fail(it.entry.name + QStringLiteral(": nom d'entrée refusé"));
+  QStringList written;
+  if (!extractItems(targetDir, {it}, &written))
+    return false;
+  if (writtenPath)
+    *writtenPath = written.value(0);
+  return true;
+}
+
+bool ZipArchive::extractItems(const QString &targetDir, QList<ExtractItem> items, QStringList *written) {
   const QString target = QDir(targetDir).absolutePath();
   if (!QFileInfo(target).isDir())
     return fail(target + QLatin1String(": dossier introuvable"));
-
-  struct Item {
-    ZipEntry entry;
-    QString relative;
-    QString finalPath;
-    QString tempPath;
-  };
-  QList<Item> items;
-  for (const ZipEntry &e : entries()) {
-    Item it;
-    it.entry = e;
-    if (!safeEntryPath(e.name, &it.relative))
-      return fail(e.name + QLatin1String(": nom d'entrée refusé"));
+  for (ExtractItem &it : items)
     it.finalPath = target + QLatin1Char('/') + it.relative;
-    items << it;
-  }
 
   QStringList createdDirs;
   QStringList temps;
   bool ok = true;
   QByteArray buffer(kBufferSize, Qt::Uninitialized);
   qint64 totalBytes = 0, doneBytes = 0;
-  for (const Item &it : items)
+  for (const ExtractItem &it : items)
     totalBytes += it.entry.size;
   m_cancelled = false;
   ok = report(0);
   if (!ok)
     m_error = QStringLiteral("opération annulée");
-  for (Item &it : items) {
+  for (ExtractItem &it : items) {
     if (!ok)
       break;
     const QString relDir = it.entry.isDirectory ? it.relative : it.relative.section(QLatin1Char('/'), 0, -2);
@@ -421,7 +527,7 @@ bool ZipArchive::extractAll(const QString &targetDir, QStringList *written) {
         break;
     }
     if (!out.isOpen()) {
-      ok = fail(it.finalPath + QLatin1String(": écriture impossible"));
+      ok = fail(it.finalPath + QStringLiteral(": écriture impossible"));
       break;
     }
     it.tempPath = out.fileName();
@@ -435,14 +541,13 @@ bool ZipArchive::extractAll(const QString &targetDir, QStringList *written) {
     for (;;) {
       const zip_int64_t n = zip_fread(in.get(), buffer.data(), zip_uint64_t(buffer.size()));
       if (n < 0) {
-        ok = fail(it.entry.name + QLatin1String(": ") +
-                  QString::fromLocal8Bit(zip_file_strerror(in.get())));
+        ok = fail(it.entry.name + QLatin1String(": ") + zipErrorText(zip_file_get_error(in.get())));
         break;
       }
       if (n == 0)
         break;
-      if (out.write(buffer.constData(), n) != n) {
-        ok = fail(it.finalPath + QLatin1String(": ") + out.errorString());
+      if (const int code = writeChunk(out, buffer.constData(), n)) {
+        ok = fail(it.finalPath + QLatin1String(": ") + writeErrorText(code));
         break;
       }
       total += n;
@@ -459,21 +564,21 @@ bool ZipArchive::extractAll(const QString &targetDir, QStringList *written) {
       break;
     }
     if (!out.flush()) {
-      ok = fail(it.finalPath + QLatin1String(": ") + out.errorString());
+      ok = fail(it.finalPath + QLatin1String(": ") + writeErrorText(writeErrorCode(out)));
       break;
     }
     if (it.entry.time.isValid())
       out.setFileTime(it.entry.time, QFileDevice::FileModificationTime);
     out.close();
     if (out.error() != QFileDevice::NoError) {
-      ok = fail(it.finalPath + QLatin1String(": ") + out.errorString());
+      ok = fail(it.finalPath + QLatin1String(": ") + writeErrorText(writeErrorCode(out)));
       break;
     }
   }
 
   QStringList done;
   if (ok) {
-    for (const Item &it : items) {
+    for (const ExtractItem &it : items) {
       if (it.entry.isDirectory)
         continue;
       if (::rename(QFile::encodeName(it.tempPath).constData(),
@@ -518,7 +623,7 @@ bool ZipArchive::test() {
     for (;;) {
       const zip_int64_t n = zip_fread(in.get(), buffer.data(), zip_uint64_t(buffer.size()));
       if (n < 0)
-        return fail(e.name + QLatin1String(": ") + QString::fromLocal8Bit(zip_file_strerror(in.get())));
+        return fail(e.name + QLatin1String(": ") + zipErrorText(zip_file_get_error(in.get())));
       if (n == 0)
         break;
       total += n;
@@ -531,6 +636,10 @@ bool ZipArchive::test() {
   }
   return true;
 }
+
+namespace testing {
+void failWritesAfter(qint64 bytes) { g_writeBudget = bytes; }
+}  // namespace testing
 
 bool testArchive(const QString &path, const QString &password, QString *error) {
   ZipArchive za;

@@ -104,12 +104,27 @@ public:
   // On success *written receives the absolute paths of the files written.
   bool extractAll(const QString &targetDir, QStringList *written = nullptr);
 
+  // Extracts the one entry of that name (case and separators folded) below
+  // targetDir, with the rules of extractAll checked on that entry alone: the
+  // other entries are neither read nor checked. *writtenPath receives the
+  // file's absolute path (empty for a folder entry).
+  bool extractEntry(const QString &name, const QString &targetDir, QString *writtenPath = nullptr);
+
   // Reads every entry fully, checking the password and the CRC.
   bool test();
 
+  // The last failure: what failed (a path or an entry name), ": " and why, in
+  // French ("C:/x/a.txt: disque plein", "../a.txt: nom d'entrée refusé").
   QString errorString() const { return m_error; }
 
 private:
+  struct ExtractItem {
+    ZipEntry entry;
+    QString relative;  // checked by safeEntryPath
+    QString finalPath;
+    QString tempPath;
+  };
+  bool extractItems(const QString &targetDir, QList<ExtractItem> items, QStringList *written);
   bool fail(const QString &message);
   bool failZip(const QString &what);
   bool report(double fraction);
@@ -125,6 +140,12 @@ private:
   int m_level = 0;
   QString m_error;
 };
+
+namespace testing {
+// Makes extraction fail as a full disk does once that many more bytes are
+// written (negative: never). For tests of the failure paths only.
+void failWritesAfter(qint64 bytes);
+}  // namespace testing
 
 // Opens the archive with the password and reads every entry.
 bool testArchive(const QString &path, const QString &password, QString *error = nullptr);

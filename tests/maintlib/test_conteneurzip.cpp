@@ -2,6 +2,7 @@
 #include "MachineFixture.h"
 
 #include "maintlib/UConteneurZip.h"
+#include "platform/zip/ZipArchive.h"
 
 #include <QDirIterator>
 #include <QProcess>
@@ -35,6 +36,7 @@ private slots:
 
   void archiveWithoutEntryLeavesNoFile();
   void addExtractAndFolders();
+  void failures_data();
   void failures();
   void craftedEntryWritesNothingOutside();
 };
@@ -109,20 +111,58 @@ void TestConteneurZip::addExtractAndFolders() {
   QCOMPARE(unzip.exitCode(), 0);
 }
 
+// Each failure the user meets: the message the operation keeps and the box
+// the kit's own message is shown in ("" for none), where "%1" is the native
+// path of the file concerned.
+enum Failure { NotAZip, EntryAbsent, UnsafeEntry, FolderEntry, FullDisk, SourceMissing };
+
+void TestConteneurZip::failures_data() {
+  QTest::addColumn<int>("failure");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("box");
+  QTest::newRow("not a zip") << int(NotAZip) << "Fichier ZIP non valide" << "";
+  QTest::newRow("entry absent") << int(EntryAbsent) << "Fichier non trouvé dans l'archive" << "";
+  QTest::newRow("unsafe entry") << int(UnsafeEntry) << "Echec de l'extraction du fichier"
+                                << "../evil.txt: nom d'entrée refusé";
+  QTest::newRow("folder entry") << int(FolderEntry) << "Echec de l'extraction du fichier" << "";
+  QTest::newRow("full disk") << int(FullDisk) << "Echec de l'extraction du fichier"
+                             << "%1: disque plein";
+  QTest::newRow("unreadable file") << int(SourceMissing) << "Echec stockage du fichier C:\\Src\\absent.txt"
+                                   << "%1: fichier introuvable";
+}
+
 void TestConteneurZip::failures() {
+  QFETCH(int, failure);
+  QFETCH(QString, message);
+  QFETCH(QString, box);
+  ForceDirectories("C:\\In");
+  QVERIFY(makeRawZip(NativePath("C:\\In") + "/pack.zip",
+                     {"a.txt", "a", "../evil.txt", "evil", "Dossier/", "", "gros.txt", QString(100000, 'g')}));
   MachineFixture::write("C:\\notzip.zip", "this is not a zip archive at all");
   TConteneurZip zip;
-  QVERIFY(!zip.Open("C:\\notzip.zip"));
-  QCOMPARE(zip.Message(), QString("Fichier ZIP non valide"));
-  QCOMPARE(MachineFixture::read("C:\\notzip.zip"), QByteArray("this is not a zip archive at all"));
-  MachineFixture::write("C:\\Src\\a.txt");
-  QVERIFY(zip.Open("C:\\one.zip"));
-  QVERIFY(zip.AddFile("C:\\Src\\a.txt"));
-  QVERIFY(zip.Save());
-  QCOMPARE(zip.ExtractFile("b.txt"), QString());
-  QCOMPARE(zip.Message(), QString("Fichier non trouvé dans l'archive"));
-  QVERIFY(!zip.AddFile("C:\\Src\\absent.txt"));
-  QCOMPARE(MachineFixture::messages().size(), 1);  // the kit's own message is shown
+  if (box.contains("%1"))
+    box = box.arg(failure == FullDisk ? NativePath(zip.WorkFolder()) + "/gros.txt" : NativePath("C:\\Src\\absent.txt"));
+  if (failure == NotAZip) {
+    QVERIFY(!zip.Open("C:\\notzip.zip"));
+    QCOMPARE(MachineFixture::read("C:\\notzip.zip"), QByteArray("this is not a zip archive at all"));
+  } else {
+    QVERIFY(zip.Open("C:\\In\\pack.zip"));
+    switch (Failure(failure)) {
+      case EntryAbsent: QCOMPARE(zip.ExtractFile("b.txt"), QString()); break;
+      case UnsafeEntry: QCOMPARE(zip.ExtractFile("../evil.txt"), QString()); break;
+      case FolderEntry: QCOMPARE(zip.ExtractFile("Dossier"), QString()); break;
+      case FullDisk:
+        tlm::zip::testing::failWritesAfter(1000);
+        QCOMPARE(zip.ExtractFile("gros.txt"), QString());
+        tlm::zip::testing::failWritesAfter(-1);
+        QCOMPARE(tree(NativePath(zip.WorkFolder())), QStringList());
+        break;
+      case SourceMissing: QVERIFY(!zip.AddFile("C:\\Src\\absent.txt")); break;
+      case NotAZip: break;
+    }
+  }
+  QCOMPARE(zip.Message(), message);
+  QCOMPARE(MachineFixture::messages(), box.isEmpty() ? QStringList() : QStringList{box});
 }
 
 void TestConteneurZip::craftedEntryWritesNothingOutside() {
@@ -136,10 +176,14 @@ void TestConteneurZip::craftedEntryWritesNothingOutside() {
     TConteneurZip zip;
     work = NativePath(zip.WorkFolder());
     QVERIFY(zip.Open("C:\\In\\evil.zip"));
-    QCOMPARE(zip.ExtractFile("ok.txt"), QString());
+    // One entry is extracted alone, whatever the others are.
+    const QString ok = zip.ExtractFile("ok.txt");
+    QCOMPARE(ok, IncludeBackslash(zip.WorkFolder()) + "ok.txt");
+    QCOMPARE(MachineFixture::read(ok), QByteArray("fine"));
+    QCOMPARE(zip.ExtractFile("../escaped.txt"), QString());
     QVERIFY(!zip.ExtractFolder("", "C:\\Target"));
     QVERIFY(zip.Close());
-    QCOMPARE(tree(work), QStringList());
+    QCOMPARE(tree(work), QStringList{"ok.txt"});
   }
   QStringList after = tree(m.root());
   after.removeAll("C/Target");

@@ -1,6 +1,7 @@
 // The INF-like text files of the suite.
 #include "maintlib/UFileINF.h"
 #include "maintlib/UTools.h"
+#include "platform/base/Win1252.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -13,7 +14,10 @@ private slots:
   void sectionsValuesAndRecords();
   void variablesAreSubstituted();
   void contentBeforeFirstSectionIsCorrupt();
-  void readsCp1252File();
+  void substitutionIsBounded_data();
+  void substitutionIsBounded();
+  void readsEveryEncoding_data();
+  void readsEveryEncoding();
 };
 
 void TestInf::sectionsValuesAndRecords() {
@@ -60,16 +64,71 @@ void TestInf::contentBeforeFirstSectionIsCorrupt() {
   QVERIFY(inf.SectionNames().isEmpty());
 }
 
-void TestInf::readsCp1252File() {
+void TestInf::substitutionIsBounded_data() {
+  QTest::addColumn<QStringList>("variables"); // record lines of [Variables]
+  QTest::addColumn<QString>("value");         // Chemin={V1} once loaded; null: refused
+  QStringList doubling;                       // 24 variables, each twice the next
+  for (int i = 1; i < 24; ++i)
+    doubling << QString("Nom: V%1; Valeur: {V%2}{V%2}").arg(i).arg(i + 1);
+  doubling << "Nom: V24; Valeur: " + QString(40, 'x');
+  QTest::newRow("doubling variables") << doubling << QString();
+  const int limit = int(TFileINF::kMaxLineLength) - int(QString("Chemin=").size());
+  QTest::newRow("line at the limit") << QStringList{"Nom: V1; Valeur: " + QString(limit, 'a')}
+                                     << QString(limit, 'a');
+  QTest::newRow("one character over") << QStringList{"Nom: V1; Valeur: " + QString(limit + 1, 'a')}
+                                      << QString();
+  QTest::newRow("value naming itself") << QStringList{"Nom: V1; Valeur: a{V1}b"} << QString("a{V1}b");
+  QTest::newRow("later variable expands an earlier value")
+      << QStringList{"Nom: V1; Valeur: {V2}/{v2}", "Nom: V2; Valeur: F:"} << QString("F:/F:");
+  QTest::newRow("earlier variable does not expand a later value")
+      << QStringList{"Nom: V2; Valeur: F:", "Nom: V1; Valeur: {V2}"} << QString("{V2}");
+}
+
+void TestInf::substitutionIsBounded() {
+  QFETCH(QStringList, variables);
+  QFETCH(QString, value);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("grow.inf");
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(("[Application]\r\nChemin={V1}\r\n[Variables]\r\n" + variables.join("\r\n") + "\r\n").toUtf8());
+  f.close();
+  TFileINF inf;
+  if (value.isNull()) {
+    QVERIFY(!inf.LoadFromFile(path));
+    QCOMPARE(inf.Message(), "Fichier " + path + " corrompu");
+    QVERIFY(inf.SectionNames().isEmpty());
+  } else {
+    QVERIFY2(inf.LoadFromFile(path), qPrintable(inf.Message()));
+    QCOMPARE(inf.ReadValue("Application", "Chemin"), value);
+  }
+}
+
+// Catalogues are saved by Windows editors in either code page; both read the same.
+void TestInf::readsEveryEncoding_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  const QString text = QString::fromUtf8("[Général]\r\nNomLong=Suivi des élèves €\r\n"
+                                         "[Variables]\r\nNom: Lieu; Valeur: Collège Émile-Zola\r\n"
+                                         "[Composants]\r\nNom: BASE; Dossier: {lieu}\r\n");
+  QTest::newRow("utf-8 with mark") << "\xEF\xBB\xBF" + text.toUtf8();
+  QTest::newRow("utf-8 without mark") << text.toUtf8();
+  QTest::newRow("windows-1252") << tlm::base::win1252::encode(text);
+  QTest::newRow("windows-1252, LF ends") << tlm::base::win1252::encode(QString(text).remove('\r'));
+}
+
+void TestInf::readsEveryEncoding() {
+  QFETCH(QByteArray, bytes);
   QTemporaryDir dir;
   const QString path = dir.filePath("app.inf");
   QFile f(path);
   QVERIFY(f.open(QIODevice::WriteOnly));
-  f.write("[Application]\r\nNomLong=Suivi des \xE9l\xE8ves \x80\r\n");
+  f.write(bytes);
   f.close();
   TFileINF inf;
-  QVERIFY(inf.LoadFromFile(path));
-  QCOMPARE(inf.ReadValue("Application", "NomLong"), QString::fromUtf8("Suivi des élèves €"));
+  QVERIFY2(inf.LoadFromFile(path), qPrintable(inf.Message()));
+  QCOMPARE(inf.SectionNames(), QStringList({QString::fromUtf8("Général"), "Variables", "Composants"}));
+  QCOMPARE(inf.ReadValue("General", "NomLong"), QString::fromUtf8("Suivi des élèves €"));
+  QCOMPARE(TFileINF::ReadField(inf.Lines("Composants").value(0), "Dossier"), QString::fromUtf8("Collège Émile-Zola"));
   QVERIFY(!inf.LoadFromFile(dir.filePath("missing.inf")));
 }
 

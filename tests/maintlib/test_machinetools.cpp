@@ -5,7 +5,10 @@
 #include "platform/machine/Registry.h"
 #include "platform/machine/VersionInfo.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 using namespace maint;
 using tlm::machine::Registry;
@@ -30,6 +33,7 @@ private slots:
   void tempFoldersArePrivateAndNew();
   void deleteTreeNeverFollowsLinks();
   void removeEmptyFolders();
+  void copyFileReplacesOnlyWhenWhole();
   void versionsOfFiles();
   void programs();
 };
@@ -190,6 +194,51 @@ void TestMachineTools::deleteTreeNeverFollowsLinks() {
   QVERIFY(!DirectoryExists("C:\\Work"));
   QVERIFY(FileExists("C:\\Keep\\precious.txt"));
   QVERIFY(!DeleteFolderTree(""));
+}
+
+void TestMachineTools::copyFileReplacesOnlyWhenWhole() {
+  const QByteArray old = "ancienne version\r\n";
+  QByteArray big(1 << 20, Qt::Uninitialized);
+  for (int i = 0; i < big.size(); ++i)
+    big[i] = char('a' + i % 26);
+  MachineFixture::write("F:\\dst\\prog.dll", old);
+  MachineFixture::write("F:\\src\\prog.dll", big);
+  const QString folder = NativePath("F:\\dst");
+  auto leftovers = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden); };
+
+  // Refusals leave the target as it was.
+  QVERIFY(!CopyFile("F:\\src\\prog.dll", "F:\\dst\\prog.dll", true));
+  QVERIFY(!CopyFile("F:\\src\\absent.dll", "F:\\dst\\prog.dll", false));
+  QCOMPARE(MachineFixture::read("F:\\dst\\prog.dll"), old);
+
+  // The folder fills up half-way through the copy (a file size limit: the
+  // writes past it fail as on a full disk).
+  struct rlimit saved;
+  QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool copied = CopyFile("F:\\src\\prog.dll", "F:\\dst\\prog.dll", false);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  QVERIFY(!copied);
+  QCOMPARE(MachineFixture::read("F:\\dst\\prog.dll"), old);
+  QCOMPARE(leftovers(), QStringList{"prog.dll"});
+
+  // A whole copy replaces it, with the source's time.
+  const QDateTime stamp(QDate(2024, 5, 6), QTime(7, 8, 10));
+  {
+    QFile src(NativePath("F:\\src\\prog.dll"));
+    QVERIFY(src.open(QIODevice::ReadWrite));
+    QVERIFY(src.setFileTime(stamp, QFileDevice::FileModificationTime));
+  }
+  QVERIFY(CopyFile("F:\\src\\prog.dll", "F:\\dst\\prog.dll", false));
+  QCOMPARE(MachineFixture::read("F:\\dst\\prog.dll"), big);
+  QCOMPARE(QFileInfo(NativePath("F:\\dst\\prog.dll")).lastModified(), stamp);
+  QCOMPARE(leftovers(), QStringList{"prog.dll"});
+  QVERIFY(CopyFile("F:\\src\\prog.dll", "F:\\dst\\new.dll", true));
+  QCOMPARE(MachineFixture::read("F:\\dst\\new.dll"), big);
 }
 
 void TestMachineTools::removeEmptyFolders() {

@@ -31,6 +31,9 @@ private slots:
   void saveWritesTheExactLayoutAndLoadReadsItBack();
   void missingPlatformReadsNovellAndUnknownUnitsAreAdded();
   void loadFailures();
+  void unitLetters_data();
+  void unitLetters();
+  void utf8FileIsReadAndSavedInWindows1252();
   void oldLocationIsMigratedOnce();
   void loadKindFollowsTheRegistry();
   void uninstallFolder_data();
@@ -128,6 +131,58 @@ void TestParamInstall::loadFailures() {
   QVERIFY(p.FileName.isEmpty());
   QVERIFY(!p.LoadUnit("F:"));
   QCOMPARE(p.Message, QString("Le fichier de paramètres n'existe pas"));
+}
+
+void TestParamInstall::unitLetters_data() {
+  QTest::addColumn<QString>("letter");
+  QTest::addColumn<QString>("unit"); // empty: refused
+  QTest::newRow("bare letter") << "f" << "F:";
+  QTest::newRow("letter and colon") << " g: " << "G:";
+  QTest::newRow("blank") << "  " << "";
+  QTest::newRow("three letters") << "abc" << "";
+  QTest::newRow("letter and other character") << "FX" << "";
+  QTest::newRow("digit") << "1:" << "";
+  QTest::newRow("accented letter") << QString::fromUtf8("é") << "";
+  QTest::newRow("path") << "F:\\WinAppli" << "";
+  QTest::newRow("share") << "\\\\SRV\\VOL" << "";
+}
+
+void TestParamInstall::unitLetters() {
+  QFETCH(QString, letter);
+  QFETCH(QString, unit);
+  QCOMPARE(TListLecteurReseau::NormalizeLetter(letter), unit);
+  // In a file: a refused letter makes no unit, and the group naming it gets none.
+  MachineFixture::write("F:\\p.ini", ("[Unites]\r\nLettre: " + letter + "; CheminLocal: X\r\n"
+                                      "[Groupes]\r\nGroupe: VIESCO; Unite: " + letter + "\r\n").toUtf8());
+  TParamInstall p;
+  QVERIFY2(p.LoadFrom("F:\\p.ini"), qPrintable(p.Message));
+  const bool own = unit == "F:";
+  QCOMPARE(p.Unites.Count(), unit.isEmpty() || own ? 1 : 2); // the file's own drive first
+  QCOMPARE(p.Groupes.Find("VIESCO")->Unite, unit.isEmpty() ? nullptr : p.Unites.Find(unit));
+  for (const TLecteurReseau *u : p.Unites)
+    QVERIFY2(u->Lettre.size() == 2 && u->Lettre.at(1) == ':', qPrintable(u->Lettre));
+}
+
+// Orv_Inst.ini edited and saved in UTF-8 by hand reads the same; saving
+// writes it back in the suite's own format.
+void TestParamInstall::utf8FileIsReadAndSavedInWindows1252() {
+  const QString text = QString::fromUtf8("[Général]\r\nHostIBServer=srv\r\n[Unites]\r\n"
+                                         "Lettre: F:; CheminLocal: /data/élèves\r\n");
+  // The section is read through accent folding: "Général" is "General".
+  MachineFixture::write("F:\\p.ini", "\xEF\xBB\xBF" + text.toUtf8());
+  TParamInstall p;
+  QVERIFY2(p.LoadFrom("F:\\p.ini"), qPrintable(p.Message));
+  QCOMPARE(p.HostIBServer, QString("srv"));
+  QCOMPARE(p.Unites.Find("F:")->CheminLocal, QString::fromUtf8("/data/élèves"));
+  QVERIFY(p.Save());
+  const QByteArray saved = MachineFixture::read("F:\\p.ini");
+  QVERIFY(!saved.startsWith("\xEF\xBB\xBF"));
+  QVERIFY(saved.contains("Lettre: F:; CheminLocal: /data/\xE9l\xE8ves\r\n"));
+  QCOMPARE(saved.count("\r\n"), saved.count('\n'));
+  TParamInstall q;
+  QVERIFY2(q.LoadFrom("F:\\p.ini"), qPrintable(q.Message));
+  QCOMPARE(q.Unites.Find("F:")->CheminLocal, QString::fromUtf8("/data/élèves"));
+  QCOMPARE(q.Lines(), p.Lines());
 }
 
 void TestParamInstall::oldLocationIsMigratedOnce() {

@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <QBuffer>
 #include <QThread>
 
 #include <limits>
@@ -58,7 +59,8 @@ QString TNullHost::MessageDlg(const QString &, const QString &, const QStringLis
 // Interpreter: preparation
 
 TInterpreter::TInterpreter(QStringList params, TInterpreterHost *host, TInterpreterOptions options)
-    : Params(std::move(params)), m_host(host), m_options(options) {
+    : Params(std::move(params)), m_host(host), m_options(options),
+      m_traceSpool(std::make_unique<TTraceSpool>()) {
   if (!m_host) {
     m_nullHost = std::make_unique<TNullHost>();
     m_host = m_nullHost.get();
@@ -73,19 +75,18 @@ TInterpreter::~TInterpreter() = default;
 Q_LOGGING_CATEGORY(lcLauncherTrace, "telmora.launcher.trace", QtWarningMsg)
 
 void TInterpreter::Trace(const QString &text, bool error) {
-  m_trace.append({text, error});
   if (error)
     qCWarning(lcLauncherTrace).noquote() << text;
   else
     qCDebug(lcLauncherTrace).noquote() << text;
+  m_traceSpool->Append(text.toUtf8() + '\n');
 }
 
 QStringList TInterpreter::TraceTexts() const {
-  QStringList r;
-  r.reserve(m_trace.size());
-  for (const TTraceLine &t : m_trace)
-    r.append(t.Text);
-  return r;
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  m_traceSpool->CopyTo(buffer);
+  return QString::fromUtf8(buffer.data()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 void TInterpreter::Fail(const char *format) const {
@@ -799,16 +800,13 @@ void TInterpreter::ErrorReport(const QString &text) {
 }
 
 bool TInterpreter::WriteTraceFile() const {
+  // A trace that lost lines does not replace an earlier, whole one.
+  if (m_traceSpool->Failed())
+    return false;
   try {
     QSaveFile file(FilePath(TraceFileName()));
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !m_traceSpool->CopyTo(file))
       return false;
-    QByteArray bytes;
-    for (const TTraceLine &line : m_trace) {
-      bytes += line.Text.toUtf8();
-      bytes += '\n';
-    }
-    file.write(bytes);
     return file.commit();
   } catch (const std::exception &) {
     return false;

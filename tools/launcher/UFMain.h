@@ -1,6 +1,7 @@
 // The launcher's window TFMain and the script interpreter it drives.
 #pragma once
 
+#include "tools/launcher/TTraceSpool.h"
 #include "tools/launcher/UZVLAClasses.h"
 
 #include <QFrame>
@@ -38,11 +39,6 @@ class TNullHost : public TInterpreterHost {
   void ProcessMessages() override {}
 };
 
-struct TTraceLine {
-  QString Text;
-  bool Error = false;
-};
-
 struct TInterpreterOptions {
   bool AllowExec = true;       // false: Execute never starts a program, whatever $EXEC says
   bool ConfineToRoot = false;  // true: files and links only inside the machine's root folder
@@ -59,8 +55,10 @@ class TInterpreter {
                         TInterpreterOptions options = {});
   ~TInterpreter();
 
+  // Adds a line to the trace. The lines wait in a compressed temporary file,
+  // not in memory, so that a script looping for hours runs in flat memory.
   void Trace(const QString &text, bool error = false);
-  const QList<TTraceLine> &TraceList() const { return m_trace; }
+  // The lines traced so far, as the trace file would hold them.
   QStringList TraceTexts() const;
 
   // Steps 3 to 6: read, clean, declarations and labels, run, each traced; a
@@ -78,7 +76,8 @@ class TInterpreter {
 
   // Trace "AppError - " + text and a plain message box.
   void ErrorReport(const QString &text);
-  // The trace list into "C:\ZVLaunch.log", one entry a line.
+  // The trace into "C:\ZVLaunch.log", one entry a line, replacing an earlier
+  // file only once the whole trace is written.
   bool WriteTraceFile() const;
   static QString TraceFileName() { return QStringLiteral("C:\\ZVLaunch.log"); }
 
@@ -121,7 +120,7 @@ class TInterpreter {
   TInterpreterHost *m_host;
   std::unique_ptr<TNullHost> m_nullHost;
   TInterpreterOptions m_options;
-  QList<TTraceLine> m_trace;
+  std::unique_ptr<TTraceSpool> m_traceSpool;
   QString m_line;  // the line being run, as cleaned
   int m_index = 0;
   int m_depth = 0; // nesting of expressions inside method parameters

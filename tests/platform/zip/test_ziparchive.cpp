@@ -70,6 +70,8 @@ QStringList listTree(const QString &dir) {
 
 const QString kPassword = QStringLiteral("pw#-6x");
 
+enum Failure { WrongPassword, NoPassword, UnsafeEntry, MissingFile, NotAZip, FullDisk, MissingEntry };
+
 }  // namespace
 
 class TestZipArchive : public QObject {
@@ -187,6 +189,110 @@ private slots:
       QVERIFY(!reader.errorString().isEmpty());
       QCOMPARE(listTree(out), QStringList());
     }
+  }
+
+  // What the user reads when the zip layer fails, accents included. "%1"
+  // stands for the test's folder.
+  void messages_data() {
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("wrong password") << int(WrongPassword) << "secret.txt: mot de passe incorrect";
+    QTest::newRow("no password") << int(NoPassword) << "secret.txt: mot de passe requis";
+    QTest::newRow("unsafe entry") << int(UnsafeEntry) << "../evil.txt: nom d'entrée refusé";
+    QTest::newRow("unreadable file") << int(MissingFile) << "%1/absent.txt: fichier introuvable";
+    QTest::newRow("not a zip") << int(NotAZip) << "%1/faux.zip: ce n'est pas un fichier zip";
+    QTest::newRow("full disk") << int(FullDisk) << "%1/out/gros.txt: disque plein";
+    QTest::newRow("entry absent") << int(MissingEntry) << "autre.txt: entrée introuvable";
+  }
+  void messages() {
+    QFETCH(int, failure);
+    QFETCH(QString, text);
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    if (text.contains("%1"))
+      text = text.arg(dir);
+    const QString out = dir + "/out";
+    QDir().mkpath(out);
+    const QString archive = dir + "/a.zip";
+    writeFile(dir + "/secret.txt", sampleData(5000));
+    writeFile(dir + "/gros.txt", sampleData(300000));
+    {
+      ZipArchive za;
+      if (failure == WrongPassword || failure == NoPassword)
+        za.setPassword(kPassword);
+      QVERIFY(za.open(archive, OpenMode::Create));
+      QVERIFY(za.addFile(dir + "/secret.txt", "secret.txt"));
+      QVERIFY(za.addFile(dir + "/gros.txt", "gros.txt"));
+      QVERIFY(za.close());
+    }
+    ZipArchive za;
+    QStringList texts;
+    switch (Failure(failure)) {
+      case WrongPassword:
+        // The traditional encryption checks one byte of its header: one wrong
+        // password in 256 passes it and fails later, on the content. Of two
+        // wrong passwords, one is told as such.
+        for (const char *wrong : {"faux", "autre"}) {
+          za.setPassword(wrong);
+          QVERIFY(za.open(archive));
+          QVERIFY(!za.extractEntry("secret.txt", out));
+          texts << za.errorString();
+        }
+        QVERIFY2(texts.contains(text), qPrintable(texts.join(" / ")));
+        QCOMPARE(listTree(out), QStringList());
+        return;
+      case NoPassword:
+        QVERIFY(za.open(archive));
+        QVERIFY(!za.extractAll(out));
+        break;
+      case UnsafeEntry:
+        makeRawZip(archive, {"ok.txt", "ok", "../evil.txt", "evil"});
+        QVERIFY(za.open(archive));
+        QVERIFY(!za.extractAll(out));
+        break;
+      case MissingFile:
+        QVERIFY(za.open(archive));
+        QVERIFY(!za.addFile(dir + "/absent.txt", "absent.txt"));
+        break;
+      case NotAZip:
+        writeFile(dir + "/faux.zip", "ceci n'est pas une archive zip, loin de là");
+        QVERIFY(!za.open(dir + "/faux.zip"));
+        break;
+      case FullDisk:
+        QVERIFY(za.open(archive));
+        testing::failWritesAfter(100000);
+        QVERIFY(!za.extractAll(out));
+        testing::failWritesAfter(-1);
+        break;
+      case MissingEntry:
+        QVERIFY(za.open(archive));
+        QVERIFY(!za.extractEntry("autre.txt", out));
+        break;
+    }
+    QCOMPARE(za.errorString(), text);
+    QCOMPARE(listTree(out), QStringList());  // a failure leaves nothing behind
+  }
+
+  // One entry is read and checked alone: another entry, unsafe or damaged,
+  // does not stop it.
+  void extractOneEntry() {
+    QTemporaryDir tmp;
+    const QString archive = tmp.filePath("pack.zip");
+    makeRawZip(archive, {"../x", "evil", "Bin/Telmora.inf", "[Application]", "Bin/", ""});
+    const QString out = tmp.filePath("out");
+    QDir().mkpath(out);
+    ZipArchive za;
+    QVERIFY(za.open(archive));
+    QString written;
+    QVERIFY2(za.extractEntry("bin\\TELMORA.INF", out, &written), qPrintable(za.errorString()));
+    QCOMPARE(written, out + "/Bin/Telmora.inf");
+    QCOMPARE(readFile(written), QByteArray("[Application]"));
+    QCOMPARE(listTree(out), (QStringList{"Bin", "Bin/Telmora.inf"}));
+    QVERIFY(!za.extractEntry("../x", out, &written));
+    QCOMPARE(za.errorString(), QStringLiteral("../x: nom d'entrée refusé"));
+    QVERIFY(za.extractEntry("Bin/", out, &written));  // a folder entry writes no file
+    QCOMPARE(written, QString());
+    QCOMPARE(listTree(tmp.path()), (QStringList{"out", "out/Bin", "out/Bin/Telmora.inf", "pack.zip"}));
   }
 
   void replacingAnEntry() {

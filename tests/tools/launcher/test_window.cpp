@@ -101,17 +101,37 @@ void TestWindow::traceFile_data() {
 void TestWindow::traceFile() {
   QFETCH(QByteArray, text);
   QFETCH(QStringList, expected);
-  {
-    TFMain form({"ORV_Ctrl", script(text)});
-    QSignalSpy finished(&form, &TFMain::Finished);
-    form.FormActivate();
-    QCOMPARE(finished.count(), 1);
+  // The lines wait in a temporary file of their own, gone at the end (on
+  // Linux it may have no name at all).
+  QTemporaryDir spool;
+  const bool tempWasSet = qEnvironmentVariableIsSet("TMPDIR");
+  const QByteArray savedTemp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(spool.path()));
+  for (const bool earlier : {false, true}) {
+    const QByteArray earlierTrace = "trace d'une exécution précédente\n";
+    QFile::remove(traceFilePath());
+    if (earlier)
+      writeText(traceFilePath(), earlierTrace);
+    {
+      TFMain form({"ORV_Ctrl", script(text)});
+      QSignalSpy finished(&form, &TFMain::Finished);
+      form.FormActivate();
+      QCOMPARE(finished.count(), 1);
+    }
+    QCOMPARE(QDir(spool.path()).entryList(QDir::Files), QStringList());
+    if (expected.isEmpty()) {
+      // A run ending with TRACE off leaves an earlier trace as it was.
+      QCOMPARE(QFile::exists(traceFilePath()), earlier);
+      if (earlier)
+        QCOMPARE(readBytes(traceFilePath()), earlierTrace);
+      continue;
+    }
+    QCOMPARE(QString::fromUtf8(readBytes(traceFilePath())).split('\n', Qt::SkipEmptyParts), expected);
   }
-  if (expected.isEmpty()) {
-    QVERIFY(!QFile::exists(traceFilePath()));
-    return;
-  }
-  QCOMPARE(QString::fromUtf8(readBytes(traceFilePath())).split('\n', Qt::SkipEmptyParts), expected);
+  if (tempWasSet)
+    qputenv("TMPDIR", savedTemp);
+  else
+    qunsetenv("TMPDIR");
 }
 
 void TestWindow::unreadableScript() {
