@@ -4,6 +4,7 @@
 #include "core/LoginDialog.h"
 #include "core/MDP_dmd.h"
 #include "core/Main_dmd.h"
+#include "core/ProgramLog.h"
 #include "mainwin/Application.h"
 #include "mainwin/ChoixEtab_frm.h"
 #include "mainwin/Etablissement_frm.h"
@@ -496,6 +497,14 @@ bool TfrmMain::start()
         if (s == Qt::ApplicationActive && !m_shutDown)
             updateBackupPanel();
     });
+    ProgramLog::write(QStringLiteral("Démarrage de ") + kAppTitle);
+    // Boxes answered by script say so, in the status bar and the log.
+    if (MessageService::environmentScripting()) {
+        m_panels[5]->setText(QStringLiteral("Réponses automatiques actives (TELMORA_SCRIPTED)"));
+        ProgramLog::write(QStringLiteral("Réponses automatiques actives (TELMORA_SCRIPTED=1)"));
+    } else if (MessageService::environmentScriptingIgnored()) {
+        ProgramLog::write(QStringLiteral("TELMORA_MESSAGES / TELMORA_ANSWERS ignorés sans TELMORA_SCRIPTED=1"));
+    }
     // 2. Title. 3. The two-digit-year window is the masked date edits' own.
     QGuiApplication::setApplicationDisplayName(kAppTitle);
     // 4. Keyboard repeat speed, restored on every exit.
@@ -604,6 +613,7 @@ bool TfrmMain::login()
         if (!m_secure.Ouvrir())
             return false;
         m_unsecured = true;
+        ProgramLog::write(QStringLiteral("Conteneur ouvert"));
         try {
             m_dmd->Connect();
         } catch (const std::exception &) {
@@ -616,8 +626,10 @@ bool TfrmMain::login()
             return true;
         }
         m_dmd->Disconnect();
-        if (m_secure.Fermer())
+        if (m_secure.Fermer()) {
             m_unsecured = false;
+            ProgramLog::write(QStringLiteral("Conteneur sécurisé (échec de la connexion)"));
+        }
         MessageService::showError(QStringLiteral("Echec de la connexion"));
         m_dmd->IBqryUsers.close();
     }
@@ -1266,9 +1278,12 @@ void TfrmMain::shutdown()
     } catch (...) {
     }
     if (m_unsecured) {
-        m_secure.Fermer();
+        const bool secured = m_secure.Fermer();
         m_unsecured = false;
+        ProgramLog::write(secured ? QStringLiteral("Conteneur sécurisé")
+                                  : QStringLiteral("Echec de la sécurisation du conteneur"));
     }
+    ProgramLog::write(QStringLiteral("Fin du programme"));
 #ifdef TLM_HAVE_KEYBOARD
     if (m_keptRepeatSpeed >= 0)
         machine::Keyboard::setRepeatSpeed(m_keptRepeatSpeed);
