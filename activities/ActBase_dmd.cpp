@@ -1,5 +1,7 @@
 #include "activities/ActBase_dmd.h"
 
+#include "platform/db/SaveOrRollBack.h"
+
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
 
@@ -255,33 +257,27 @@ void TdmdActBase::writeEntry(FbDataSet &d, const ActEntry &e, bool isNew)
     }
 }
 
-void TdmdActBase::save()
+void TdmdActBase::save(const std::function<void()> &work, const std::function<void()> &after, const QString &failure)
 {
-    for (auto &[kind, ds] : m_sets) {
-        if (!ds->isOpen())
-            continue;
-        if (ds->state() != FbDataSetState::Browse)
-            ds->post();
-    }
+    QList<FbDataSet *> sets;
     for (auto &[kind, ds] : m_sets)
-        if (ds->isOpen() && ds->updatesPending())
-            ds->applyUpdates();
-    m_tr.commitRetaining();
-}
-
-void TdmdActBase::failWith(const QString &message)
-{
-    try {
-        if (m_tr.inTransaction())
-            m_tr.rollback();
-    } catch (...) {
-    }
-    try {
+        sets << ds.get();
+    const auto readAgain = [this] {
         closeAll();
         reopen();
+    };
+    db::saveOrRollBack(m_tr, sets, work, readAgain, failure);
+    try {
+        if (after)
+            after();
     } catch (...) {
+        const ETelmora error(failure, std::current_exception());
+        try {
+            readAgain();
+        } catch (...) {
+        }
+        throw error;
     }
-    throw ETelmora(message);
 }
 
 std::variant<int, ActRefusal> TdmdActBase::create(const ActEntry &entry)
@@ -294,17 +290,18 @@ std::variant<int, ActRefusal> TdmdActBase::create(const ActEntry &entry)
         throw ETelmora(spec().createFailed);
     FbDataSet &d = dataSet(entry.kind);
     int actNo = 0;
-    try {
-        d.append();
-        writeEntry(d, entry, true);
-        actNo = m_main->NewActivityId();
-        d.setValue(QStringLiteral("ACTNO"), actNo);
-        save();
-        reopen();
-        locate(entry.kind, actNo);
-    } catch (...) {
-        failWith(spec().createFailed);
-    }
+    save(
+        [&] {
+            d.append();
+            writeEntry(d, entry, true);
+            actNo = m_main->NewActivityId();
+            d.setValue(QStringLiteral("ACTNO"), actNo);
+        },
+        [&] {
+            reopen();
+            locate(entry.kind, actNo);
+        },
+        spec().createFailed);
     return actNo;
 }
 
@@ -315,16 +312,18 @@ std::optional<ActRefusal> TdmdActBase::modify(int kind, const ActEntry &entry)
     FbDataSet &d = dataSet(kind);
     if (d.isEmpty() || !m_sets.count(entry.kind))
         return std::nullopt;
-    try {
-        const int actNo = d.value(QStringLiteral("ACTNO")).toInt();
-        d.edit();
-        writeEntry(d, entry, false);
-        save();
-        reopen();
-        locate(entry.kind, actNo);
-    } catch (...) {
-        failWith(spec().changeFailed);
-    }
+    int actNo = 0;
+    save(
+        [&] {
+            actNo = d.value(QStringLiteral("ACTNO")).toInt();
+            d.edit();
+            writeEntry(d, entry, false);
+        },
+        [&] {
+            reopen();
+            locate(entry.kind, actNo);
+        },
+        spec().changeFailed);
     return std::nullopt;
 }
 
@@ -344,13 +343,7 @@ void TdmdActBase::remove(int kind)
     FbDataSet &d = dataSet(kind);
     if (d.isEmpty())
         return;
-    try {
-        d.deleteRecord();
-        save();
-        reopen();
-    } catch (...) {
-        failWith(spec().deleteFailed);
-    }
+    save([&] { d.deleteRecord(); }, [this] { reopen(); }, spec().deleteFailed);
 }
 
 ActNotifier *ActNotifier::instance()

@@ -17,6 +17,7 @@
 #include <QObject>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -109,8 +110,11 @@ public:
 
 private:
     void writeEntry(db::FbDataSet &ds, const ActEntry &entry, bool isNew);
-    void save();
-    void failWith(const QString &message);
+    // Runs the work on the lists and saves it; on failure nothing of it
+    // stays, the lists are read again and ETelmora(failure) is raised. Then
+    // `after` (reading the lists again, positioning) with the same message on
+    // failure.
+    void save(const std::function<void()> &work, const std::function<void()> &after, const QString &failure);
 
     ActGroup m_group;
     core::TdmdMain *m_main;

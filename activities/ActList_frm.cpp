@@ -3,6 +3,7 @@
 #include "activities/ActSaisie_frm.h"
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
+#include "core/ProgramLog.h"
 #include "frame/FrameHost.h"
 #include "frame/WorkContext.h"
 #include "platform/db/FbTableModel.h"
@@ -57,13 +58,7 @@ void placeInMain(QMdiSubWindow *w)
     w->move(0, 0);
 }
 
-void showFailure(const std::exception &e)
-{
-    if (auto *t = dynamic_cast<const ETelmora *>(&e))
-        MessageService::showError(t->message());
-    else
-        MessageService::showError(QString::fromUtf8(e.what()));
-}
+void showFailure(const std::exception &e) { core::showFailure(e); }
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "activities/ActProjet_dmd.h"
 
+#include "platform/db/SaveOrRollBack.h"
+
 #include "activities/ActBase_dmd.h"
 #include "activities/ActKinds.h"
 #include "core/ETelmora.h"
@@ -77,12 +79,15 @@ std::optional<QString> TdmdActProjet::validateLabel(const QString &label)
     return std::nullopt;
 }
 
-void TdmdActProjet::save()
+void TdmdActProjet::save(const std::function<void()> &work, const std::function<void()> &after, const QString &failure)
 {
-    if (IBqryProjet.state() != FbDataSetState::Browse)
-        IBqryProjet.post();
-    IBqryProjet.applyUpdates();
-    m_tr.commitRetaining();
+    db::saveOrRollBack(m_tr, {&IBqryProjet}, work, [this] { closeAll(); reopen(); }, failure);
+    try {
+        if (after)
+            after();
+    } catch (...) {
+        failWith(failure);
+    }
 }
 
 void TdmdActProjet::failWith(const QString &message)
@@ -97,7 +102,7 @@ void TdmdActProjet::failWith(const QString &message)
         reopen();
     } catch (...) {
     }
-    throw ETelmora(message);
+    throw ETelmora(message, std::current_exception());
 }
 
 int TdmdActProjet::create(const QString &label, const QString &observations, QString *refusal)
@@ -110,18 +115,19 @@ int TdmdActProjet::create(const QString &label, const QString &observations, QSt
         return 0;
     }
     int id = 0;
-    try {
-        IBqryProjet.append();
-        id = m_main->NewProjectId();
-        IBqryProjet.setValue(QStringLiteral("PROJID"), id);
-        IBqryProjet.setValue(QStringLiteral("PROJLIB"), label);
-        IBqryProjet.setValue(QStringLiteral("PROJOBS"), observations);
-        save();
-        reopen();
-        IBqryProjet.locate(QStringLiteral("PROJID"), id);
-    } catch (...) {
-        failWith(kCreateFailed);
-    }
+    save(
+        [&] {
+            IBqryProjet.append();
+            id = m_main->NewProjectId();
+            IBqryProjet.setValue(QStringLiteral("PROJID"), id);
+            IBqryProjet.setValue(QStringLiteral("PROJLIB"), label);
+            IBqryProjet.setValue(QStringLiteral("PROJOBS"), observations);
+        },
+        [&] {
+            reopen();
+            IBqryProjet.locate(QStringLiteral("PROJID"), id);
+        },
+        kCreateFailed);
     emit ActNotifier::instance()->projectsChanged();
     return id;
 }
@@ -135,17 +141,18 @@ bool TdmdActProjet::modify(const QString &label, const QString &observations, QS
     }
     if (IBqryProjet.isEmpty())
         return true;
-    try {
-        const QVariant id = IBqryProjet.value(QStringLiteral("PROJID"));
-        IBqryProjet.edit();
-        IBqryProjet.setValue(QStringLiteral("PROJLIB"), label);
-        IBqryProjet.setValue(QStringLiteral("PROJOBS"), observations);
-        save();
-        reopen();
-        IBqryProjet.locate(QStringLiteral("PROJID"), id);
-    } catch (...) {
-        failWith(kChangeFailed);
-    }
+    const QVariant id = IBqryProjet.value(QStringLiteral("PROJID"));
+    save(
+        [&] {
+            IBqryProjet.edit();
+            IBqryProjet.setValue(QStringLiteral("PROJLIB"), label);
+            IBqryProjet.setValue(QStringLiteral("PROJOBS"), observations);
+        },
+        [&] {
+            reopen();
+            IBqryProjet.locate(QStringLiteral("PROJID"), id);
+        },
+        kChangeFailed);
     emit ActNotifier::instance()->projectsChanged();
     return true;
 }
@@ -174,13 +181,7 @@ void TdmdActProjet::remove()
     }
     if (used)
         throw ETelmora(kProjectInUse);
-    try {
-        IBqryProjet.deleteRecord();
-        save();
-        reopen();
-    } catch (...) {
-        failWith(kDeleteFailed);
-    }
+    save([this] { IBqryProjet.deleteRecord(); }, [this] { reopen(); }, kDeleteFailed);
     emit ActNotifier::instance()->projectsChanged();
 }
 

@@ -13,6 +13,8 @@ namespace tlm::core {
 class TdmdMain;
 }
 
+#include <functional>
+
 namespace tlm::activities {
 
 class TdmdActProjet : public QObject
@@ -45,7 +47,8 @@ public:
     void closeAll();
 
 private:
-    void save();
+    // As the activity lists: the work saved or nothing of it, then `after`.
+    void save(const std::function<void()> &work, const std::function<void()> &after, const QString &failure);
     [[noreturn]] void failWith(const QString &message);
 
     core::TdmdMain *m_main;

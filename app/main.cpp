@@ -2,6 +2,7 @@
 
 #include "activities/ActList_frm.h"
 #include "core/Main_dmd.h"
+#include "core/ProgramLog.h"
 #include "mainwin/Application.h"
 #include "mainwin/Main_frm.h"
 #include "people/PeopleWindows.h"
@@ -24,6 +25,7 @@ int main(int argc, char **argv)
         tlm::ui::MessageService::showError(QString::fromUtf8(e.what()));
         return 1;
     }
+    tlm::core::ProgramLog::open(QStringLiteral("telmora"));
     tlm::mainwin::installTerminationSignals();
     tlm::core::TdmdMain dmdMain;
     int code = 0;

@@ -3,6 +3,7 @@
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
 #include "core/PasswordCodec.h"
+#include "platform/db/SaveOrRollBack.h"
 
 namespace tlm::core {
 
@@ -64,19 +65,13 @@ TdmdMDP::Result TdmdMDP::changePassword(const QString &userName, const QString &
         return Result::ConfirmMismatch;
     if (IsBlank(newPassword))
         return Result::NewBlank;
-    try {
-        IBdtsLogins.edit();
-        IBdtsLogins.setValue(QStringLiteral("PASSMOT"), PasswordCodec::hash(TrimRight(newPassword)));
-        IBdtsLogins.post();
-        IBdtsLogins.applyUpdates();
-        if (IBtrnMDP.inTransaction())
-            IBtrnMDP.commitRetaining();
-    } catch (...) {
-        if (IBtrnMDP.inTransaction())
-            IBtrnMDP.rollback();
-        Close();
-        throw ETelmora(QStringLiteral("Mise à jour du mot de passe non prise en compte"));
-    }
+    db::saveOrRollBack(
+        IBtrnMDP, {&IBdtsLogins},
+        [&] {
+            IBdtsLogins.edit();
+            IBdtsLogins.setValue(QStringLiteral("PASSMOT"), PasswordCodec::hash(TrimRight(newPassword)));
+        },
+        [this] { Close(); }, QStringLiteral("Mise à jour du mot de passe non prise en compte"));
     return Result::Ok;
 }
 

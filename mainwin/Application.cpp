@@ -1,6 +1,7 @@
 #include "mainwin/Application.h"
 
 #include "core/ETelmora.h"
+#include "core/ProgramLog.h"
 #include "mainwin/Main_frm.h"
 #include "platform/db/FbError.h"
 #include "platform/ui/MessageService.h"
@@ -44,22 +45,25 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
 
 void TApplication::handleException(std::exception_ptr error)
 {
-    QString text;
+    // ETelmora and conversion errors (a date or a number, also one raised as
+    // a value reaches a dataset field): shown, and work goes on.
     try {
         std::rethrow_exception(error);
     } catch (const ETelmora &e) {
-        MessageService::showError(e.message());
+        core::showFailure(e);
         return;
     } catch (const EAbort &) {
         return; // the silent abort
     } catch (const db::FbError &e) {
-        text = e.text();
-    } catch (const std::exception &e) {
-        text = QString::fromUtf8(e.what());
+        if (e.isConversionError()) {
+            core::showFailure(e);
+            return;
+        }
     } catch (...) {
-        text = QStringLiteral("Erreur inattendue");
     }
-    MessageService::showError(text);
+    // Anything else is shown, then the program ends after securing the container.
+    core::showFailure(error);
+    core::ProgramLog::write(QStringLiteral("Fin du programme sur erreur inattendue"));
     fatalExit(1);
 }
 

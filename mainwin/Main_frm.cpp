@@ -4,6 +4,7 @@
 #include "core/LoginDialog.h"
 #include "core/MDP_dmd.h"
 #include "core/Main_dmd.h"
+#include "core/ProgramLog.h"
 #include "mainwin/Application.h"
 #include "mainwin/ChoixEtab_frm.h"
 #include "mainwin/Etablissement_frm.h"
@@ -36,6 +37,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QSessionManager>
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QToolBar>
@@ -43,6 +45,8 @@
 #include <QVBoxLayout>
 
 #include <csignal>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -109,6 +113,9 @@ constexpr bool kStates[9][4] = {
     {false, false, false, true},  {false, true, true, false},  {false, true, false, true},
     {false, false, true, true},   {false, true, true, true},   {true, true, true, false}};
 
+// The frame an unchosen exit() must still secure (null when none).
+TfrmMain *g_liveFrame = nullptr;
+
 // Termination signals reach the event loop through a socket pair.
 int g_signalFds[2] = {-1, -1};
 void onTerminationSignal(int)
@@ -159,6 +166,23 @@ TfrmMain::TfrmMain(TdmdMain *dmd, QWidget *parent)
     m_panels[4]->setText(Clock::today().toString(QStringLiteral("dd/MM/yyyy")));
     buildActions();
     TApplication::setFatalExit([this](int code) { fatalExit(code); });
+    // Every way out re-secures the container: the desktop session ending
+    // (log-off or shutdown: no question asked) and an exit() the program did
+    // not choose, such as Qt's when the display connection breaks.
+#ifndef QT_NO_SESSIONMANAGER
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &) {
+        ProgramLog::write(QStringLiteral("Fin de la session du bureau"));
+        shutdown();
+    });
+#endif
+    g_liveFrame = this;
+    static const bool registered = std::atexit([] {
+        if (TfrmMain *frame = g_liveFrame) {
+            ProgramLog::write(QStringLiteral("Sortie du programme sans fermeture (connexion à l'affichage perdue ?)"));
+            frame->shutdown();
+        }
+    }) == 0;
+    Q_UNUSED(registered);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *) {
         if (!m_mdi->activeSubWindow())
             SetToolbarState(0);
@@ -176,6 +200,8 @@ TfrmMain::~TfrmMain()
         w->attach(nullptr, nullptr);
     TApplication::setFatalExit(nullptr);
     shutdown();
+    if (g_liveFrame == this)
+        g_liveFrame = nullptr;
 }
 
 QMenu *TfrmMain::menuNamed(const QString &objectName) const
@@ -299,7 +325,7 @@ void TfrmMain::buildActions()
     }
     for (const CommandSpec &spec : frame::menuCommands()) {
         QAction *a = makeAction(spec);
-        if (spec.opens && isActivityKind(*spec.opens) || (*spec.opens == ChildKind::ActProjet))
+        if (spec.opens && (isActivityKind(*spec.opens) || *spec.opens == ChildKind::ActProjet))
             m_activityActions.insert(a, *spec.opens);
     }
     mnuFenetre->addSeparator();
@@ -487,6 +513,37 @@ void TfrmMain::DeleteTree(const QString &folder)
     QDir().rmdir(folder);
 }
 
+// ------------------------------------------------------------------ private files
+
+void TfrmMain::ownerOnly(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || info.isSymLink())
+        return;
+    const mode_t mode = info.isDir() ? S_IRWXU : (S_IRUSR | S_IWUSR);
+    ::chmod(QFile::encodeName(path).constData(), mode);
+}
+
+void TfrmMain::protectDataFiles(bool afterUnsecuring)
+{
+    const QDir data(m_context.DataDir());
+    if (m_context.DataDir().isEmpty() || !data.exists())
+        return;
+    ownerOnly(data.path());
+    ownerOnly(data.filePath(QStringLiteral("telmora.zip")));
+    for (const QString &name : TSecure::securedNames())
+        ownerOnly(data.filePath(name));
+    if (!afterUnsecuring)
+        return;
+    // The database was inside the container, the sign that no other program
+    // of the suite runs: what a securing killed half-way left goes.
+    const QStringList stale = data.entryList({QStringLiteral(".telmora.zip.*")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : stale) {
+        QFile::remove(data.filePath(name));
+        ProgramLog::write(QStringLiteral("Fichier temporaire abandonné supprimé : ") + name);
+    }
+}
+
 // ------------------------------------------------------------------ start
 
 bool TfrmMain::start()
@@ -496,6 +553,14 @@ bool TfrmMain::start()
         if (s == Qt::ApplicationActive && !m_shutDown)
             updateBackupPanel();
     });
+    ProgramLog::write(QStringLiteral("Démarrage de ") + kAppTitle);
+    // Boxes answered by script say so, in the status bar and the log.
+    if (MessageService::environmentScripting()) {
+        m_panels[5]->setText(QStringLiteral("Réponses automatiques actives (TELMORA_SCRIPTED)"));
+        ProgramLog::write(QStringLiteral("Réponses automatiques actives (TELMORA_SCRIPTED=1)"));
+    } else if (MessageService::environmentScriptingIgnored()) {
+        ProgramLog::write(QStringLiteral("TELMORA_MESSAGES / TELMORA_ANSWERS ignorés sans TELMORA_SCRIPTED=1"));
+    }
     // 2. Title. 3. The two-digit-year window is the masked date edits' own.
     QGuiApplication::setApplicationDisplayName(kAppTitle);
     // 4. Keyboard repeat speed, restored on every exit.
@@ -526,6 +591,11 @@ bool TfrmMain::start()
                 tmp = native;
         }
         m_context.setTmpDir(tmp);
+        // Health data stay private on a shared machine: what this program
+        // creates is its user's only.
+        ::umask(S_IRWXG | S_IRWXO);
+        for (const QString &dir : {m_context.DataDir(), m_context.TmpDir()})
+            ownerOnly(dir);
         // 7.
         m_secure.setBaseDirectory(m_context.DataDir());
         // 8.
@@ -604,6 +674,8 @@ bool TfrmMain::login()
         if (!m_secure.Ouvrir())
             return false;
         m_unsecured = true;
+        ProgramLog::write(QStringLiteral("Conteneur ouvert"));
+        protectDataFiles(true);
         try {
             m_dmd->Connect();
         } catch (const std::exception &) {
@@ -616,8 +688,10 @@ bool TfrmMain::login()
             return true;
         }
         m_dmd->Disconnect();
-        if (m_secure.Fermer())
+        if (m_secure.Fermer()) {
             m_unsecured = false;
+            ProgramLog::write(QStringLiteral("Conteneur sécurisé (échec de la connexion)"));
+        }
         MessageService::showError(QStringLiteral("Echec de la connexion"));
         m_dmd->IBqryUsers.close();
     }
@@ -837,6 +911,9 @@ void TfrmMain::hideOtherEtabWindows()
     for (TChildWindow *w : childWindows()) {
         if (w->tag() == m_context.CurrentEtabId() || kKeptVisible.contains(w->objectName()))
             continue;
+        // Hiding a window deactivates it.
+        if (m_mdi->activeSubWindow() == w)
+            m_mdi->setActiveSubWindow(nullptr);
         w->showNormal();
         w->setMinimumHeight(0);
         w->setMaximumHeight(0);
@@ -876,7 +953,12 @@ QList<TChildWindow *> TfrmMain::childWindows() const
 
 TChildWindow *TfrmMain::activeChild() const
 {
-    return qobject_cast<TChildWindow *>(m_mdi->activeSubWindow());
+    // A window of another establishment (hidden by the switch) is never the
+    // one the commands act on.
+    auto *w = qobject_cast<TChildWindow *>(m_mdi->activeSubWindow());
+    if (!w || (w->tag() != 0 && w->tag() != m_context.CurrentEtabId()) || !w->isEnabled())
+        return nullptr;
+    return w;
 }
 
 void TfrmMain::addChild(TChildWindow *w)
@@ -891,6 +973,25 @@ TChildWindow *TfrmMain::findChildWindow(ChildKind kind, int tag, int personId) c
         if (w->kind() == kind && w->tag() == tag && (personId < 0 || w->personId() == personId))
             return w;
     return nullptr;
+}
+
+QString TfrmMain::openFailure(ChildKind kind, QChar mode)
+{
+    switch (kind) {
+    case ChildKind::PupilList: return QStringLiteral("Impossible d'ouvrir la liste des élèves");
+    case ChildKind::StaffList: return QStringLiteral("Impossible d'ouvrir la liste des personnels");
+    case ChildKind::PersMed: return QStringLiteral("Impossible d'ouvrir la liste des personnels de santé");
+    case ChildKind::History: return QStringLiteral("Impossible d'ouvrir l'historique des passages");
+    case ChildKind::Synthesis: return QStringLiteral("Impossible d'ouvrir la synthèse des passages");
+    case ChildKind::Visit:
+        if (mode == QLatin1Char('N'))
+            return QStringLiteral("Impossible d'ouvrir un nouveau passage");
+        break;
+    default:
+        break;
+    }
+    // The windows whose failure has no text of its own.
+    return QStringLiteral("Impossible d'ouvrir la fenêtre");
 }
 
 void TfrmMain::openFromFactory(ChildKind kind, const ChildRequest &request)
@@ -911,7 +1012,7 @@ void TfrmMain::openFromFactory(ChildKind kind, const ChildRequest &request)
     req.dmd = m_dmd;
     TChildWindow *w = factory(req);
     if (!w)
-        throw ETelmora(QString());
+        throw ETelmora(openFailure(kind, req.mode));
     try {
         w->setTag(req.tag);
         addChild(w);
@@ -1266,9 +1367,13 @@ void TfrmMain::shutdown()
     } catch (...) {
     }
     if (m_unsecured) {
-        m_secure.Fermer();
+        const bool secured = m_secure.Fermer();
         m_unsecured = false;
+        ProgramLog::write(secured ? QStringLiteral("Conteneur sécurisé")
+                                  : QStringLiteral("Echec de la sécurisation du conteneur"));
     }
+    protectDataFiles(false);
+    ProgramLog::write(QStringLiteral("Fin du programme"));
 #ifdef TLM_HAVE_KEYBOARD
     if (m_keptRepeatSpeed >= 0)
         machine::Keyboard::setRepeatSpeed(m_keptRepeatSpeed);

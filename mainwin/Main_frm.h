@@ -174,6 +174,12 @@ private:
     void onEtabMenu();
     void openActivity(ChildKind kind);
     void openFromFactory(ChildKind kind, const ChildRequest &req);
+    // The message shown when a window of that kind cannot be made.
+    static QString openFailure(ChildKind kind, QChar mode);
+    // Folders 0700, files 0600; after unsecuring, the temporaries a killed
+    // securing left are removed.
+    static void ownerOnly(const QString &path);
+    void protectDataFiles(bool afterUnsecuring);
     TChildWindow *findChildWindow(ChildKind kind, int tag, int personId = -1) const;
     void aboutBox();
     void rememberUserChecked();

@@ -273,22 +273,23 @@ void TdmdEleve::saveEntry(const Entry &e)
     const QString failure = m_inserting ? QStringLiteral("Erreur lors de la création de l'élève")
                                         : QStringLiteral("Impossible de mettre à jour l'élève");
     int id = 0;
+    // Nothing of the entry stays on failure: the list is read again as it is in the database.
     try {
-        IBdtsList.setValue(QStringLiteral("ELENOM"), core::UpperCopy(e.nom));
-        IBdtsList.setValue(QStringLiteral("ELEPRE"), core::UpperCopy(e.prenom));
-        IBdtsList.setValue(QStringLiteral("ELEDATNAIS"), e.naissance.isValid() ? QVariant(e.naissance) : QVariant());
-        IBdtsList.setValue(QStringLiteral("ELESEXE"), e.sexe);
-        IBdtsList.setValue(QStringLiteral("ELEREG"), e.regime);
-        IBdtsList.setValue(QStringLiteral("DIVCOD"), core::UpperCopy(e.division));
-        IBdtsList.setValue(QStringLiteral("DIVERS"), e.divers);
-        id = IBdtsList.value(QStringLiteral("ELEID")).toInt();
-        IBdtsList.post();
-        applyAndCommit();
+        saveRows(
+            [&] {
+                IBdtsList.setValue(QStringLiteral("ELENOM"), core::UpperCopy(e.nom));
+                IBdtsList.setValue(QStringLiteral("ELEPRE"), core::UpperCopy(e.prenom));
+                IBdtsList.setValue(QStringLiteral("ELEDATNAIS"), e.naissance.isValid() ? QVariant(e.naissance) : QVariant());
+                IBdtsList.setValue(QStringLiteral("ELESEXE"), e.sexe);
+                IBdtsList.setValue(QStringLiteral("ELEREG"), e.regime);
+                IBdtsList.setValue(QStringLiteral("DIVCOD"), core::UpperCopy(e.division));
+                IBdtsList.setValue(QStringLiteral("DIVERS"), e.divers);
+                id = IBdtsList.value(QStringLiteral("ELEID")).toInt();
+            },
+            m_previousId, failure);
     } catch (...) {
-        // Nothing of the entry stays: the list is read again as it is in the database.
-        abandonChanges(m_previousId);
         m_inserting = false;
-        throw ETelmora(failure);
+        throw;
     }
     m_inserting = false;
     reopenAt(id);
@@ -305,23 +306,16 @@ void TdmdEleve::deleteCurrent()
 void TdmdEleve::clearToSeeAgain()
 {
     const int id = currentId();
-    try {
-        FbStatement st(&m_main->IBTelmora, &IBtrnList);
-        st.setSql(QStringLiteral("delete from F_PASAR where PNUM in\n"
-                                 "(select PNUM from F_PASSAG where PERSNUM=:NoElev and UAARNE=:NoEtab)"));
-        st.setParam(QStringLiteral("NoElev"), id);
-        st.setParam(QStringLiteral("NoEtab"), m_etab);
-        st.execute();
-        IBtrnList.commitRetaining();
-    } catch (...) {
-        if (IBtrnList.inTransaction())
-            IBtrnList.rollback();
-        try {
-            reopenAt(id);
-        } catch (...) {
-        }
-        throw ETelmora(QStringLiteral("Impossible de supprimer cette information pour l'élève"));
-    }
+    saveRows(
+        [&] {
+            FbStatement st(&m_main->IBTelmora, &IBtrnList);
+            st.setSql(QStringLiteral("delete from F_PASAR where PNUM in\n"
+                                     "(select PNUM from F_PASSAG where PERSNUM=:NoElev and UAARNE=:NoEtab)"));
+            st.setParam(QStringLiteral("NoElev"), id);
+            st.setParam(QStringLiteral("NoEtab"), m_etab);
+            st.execute();
+        },
+        id, QStringLiteral("Impossible de supprimer cette information pour l'élève"));
     computeIndicators();
     emptyWorkTable();
     reopenAt(id);

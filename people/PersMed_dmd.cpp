@@ -1,5 +1,7 @@
 #include "people/PersMed_dmd.h"
 
+#include "platform/db/SaveOrRollBack.h"
+
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
 #include "platform/db/FbStatement.h"
@@ -108,35 +110,24 @@ int TdmdPersMed::addMember(const Entry &e, const QString &login, const QString &
 {
     const int previous = currentId();
     int id = 0;
-    try {
-        IBdtsPersMed.insert();
-        id = IBdtsPersMed.value(QStringLiteral("MIFID")).toInt();
-        writeEntry(IBdtsPersMed, e);
-        IBdtsPersMed.post();
-        IBdtsPersMed.applyUpdates();
-        if (!login.isEmpty()) {
-            FbStatement st(&m_main->IBTelmora, &IBtrnPersMed);
-            st.setSql(QStringLiteral("insert into F_INFIRM (MIFID,PASSLOG,PASSMOT) values (:MIFID,:PASSLOG,:PASSMOT)"));
-            st.setParam(QStringLiteral("MIFID"), id);
-            st.setParam(QStringLiteral("PASSLOG"), login);
-            st.setParam(QStringLiteral("PASSMOT"), passwordHash);
-            st.execute();
-        }
-        IBdtsPersMed.commitUpdates();
-        IBtrnPersMed.commitRetaining();
-    } catch (...) {
-        try {
-            if (IBdtsPersMed.isOpen() && IBdtsPersMed.state() != db::FbDataSetState::Browse)
-                IBdtsPersMed.cancel();
-            if (IBdtsPersMed.isOpen())
-                IBdtsPersMed.cancelUpdates();
-            if (IBtrnPersMed.inTransaction())
-                IBtrnPersMed.rollback();
-            reopenAt(previous);
-        } catch (...) {
-        }
-        throw ETelmora(QStringLiteral("Impossible de créer la personne"));
-    }
+    db::saveOrRollBack(
+        IBtrnPersMed, {&IBdtsPersMed},
+        [&] {
+            IBdtsPersMed.insert();
+            id = IBdtsPersMed.value(QStringLiteral("MIFID")).toInt();
+            writeEntry(IBdtsPersMed, e);
+            IBdtsPersMed.post();
+            IBdtsPersMed.applyUpdates();
+            if (!login.isEmpty()) {
+                FbStatement st(&m_main->IBTelmora, &IBtrnPersMed);
+                st.setSql(QStringLiteral("insert into F_INFIRM (MIFID,PASSLOG,PASSMOT) values (:MIFID,:PASSLOG,:PASSMOT)"));
+                st.setParam(QStringLiteral("MIFID"), id);
+                st.setParam(QStringLiteral("PASSLOG"), login);
+                st.setParam(QStringLiteral("PASSMOT"), passwordHash);
+                st.execute();
+            }
+        },
+        [&] { reopenAt(previous); }, QStringLiteral("Impossible de créer la personne"));
     reopenAt(id);
     return id;
 }
@@ -144,26 +135,13 @@ int TdmdPersMed::addMember(const Entry &e, const QString &login, const QString &
 void TdmdPersMed::modifyCurrent(const Entry &e)
 {
     const int id = currentId();
-    try {
-        IBdtsPersMed.edit();
-        writeEntry(IBdtsPersMed, e);
-        IBdtsPersMed.post();
-        IBdtsPersMed.applyUpdates();
-        IBdtsPersMed.commitUpdates();
-        IBtrnPersMed.commitRetaining();
-    } catch (...) {
-        try {
-            if (IBdtsPersMed.isOpen() && IBdtsPersMed.state() != db::FbDataSetState::Browse)
-                IBdtsPersMed.cancel();
-            if (IBdtsPersMed.isOpen())
-                IBdtsPersMed.cancelUpdates();
-            if (IBtrnPersMed.inTransaction())
-                IBtrnPersMed.rollback();
-            reopenAt(id);
-        } catch (...) {
-        }
-        throw ETelmora(QStringLiteral("Impossible de mettre à jour la personne"));
-    }
+    db::saveOrRollBack(
+        IBtrnPersMed, {&IBdtsPersMed},
+        [&] {
+            IBdtsPersMed.edit();
+            writeEntry(IBdtsPersMed, e);
+        },
+        [&] { reopenAt(id); }, QStringLiteral("Impossible de mettre à jour la personne"));
     reopenAt(id);
 }
 
@@ -185,26 +163,16 @@ void TdmdPersMed::deleteCurrent(int userMifId)
             QStringLiteral("Impossible de supprimer la personne : des passages ont été enregistrés avec cet utilisateur"));
     if (id == userMifId)
         throw ETelmora(QStringLiteral("Impossible de supprimer la personne : utilisateur actuellement connecté"));
-    try {
-        FbStatement st(&m_main->IBTelmora, &IBtrnPersMed);
-        st.setSql(QStringLiteral("delete from F_INFIRM where MIFID=:MIFID"));
-        st.setParam(QStringLiteral("MIFID"), id);
-        st.execute();
-        IBdtsPersMed.deleteRecord();
-        IBdtsPersMed.applyUpdates();
-        IBdtsPersMed.commitUpdates();
-        IBtrnPersMed.commitRetaining();
-    } catch (...) {
-        try {
-            if (IBdtsPersMed.isOpen())
-                IBdtsPersMed.cancelUpdates();
-            if (IBtrnPersMed.inTransaction())
-                IBtrnPersMed.rollback();
-            reopenAt(id);
-        } catch (...) {
-        }
-        throw ETelmora(QStringLiteral("Impossible de supprimer la personne"));
-    }
+    db::saveOrRollBack(
+        IBtrnPersMed, {&IBdtsPersMed},
+        [&] {
+            FbStatement st(&m_main->IBTelmora, &IBtrnPersMed);
+            st.setSql(QStringLiteral("delete from F_INFIRM where MIFID=:MIFID"));
+            st.setParam(QStringLiteral("MIFID"), id);
+            st.execute();
+            IBdtsPersMed.deleteRecord();
+        },
+        [&] { reopenAt(id); }, QStringLiteral("Impossible de supprimer la personne"));
     reopenAt(0);
 }
 

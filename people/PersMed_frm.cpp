@@ -3,6 +3,7 @@
 
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
+#include "core/ProgramLog.h"
 #include "frame/FrameHost.h"
 #include "frame/WorkContext.h"
 #include "core/NouvLogin_frm.h"
@@ -34,10 +35,8 @@ void showFailure(const std::function<void()> &f)
 {
     try {
         f();
-    } catch (const ETelmora &e) {
-        MessageService::showError(e.message());
     } catch (const std::exception &e) {
-        MessageService::showError(QString::fromLocal8Bit(e.what()));
+        core::showFailure(e);
     }
 }
 

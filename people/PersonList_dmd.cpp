@@ -3,6 +3,7 @@
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
 #include "platform/db/FbError.h"
+#include "platform/db/SaveOrRollBack.h"
 #include "platform/ui/ProgressWindow.h"
 
 #include <QApplication>
@@ -171,36 +172,14 @@ void TdmdPersonList::cancelEntry()
     m_inserting = false;
 }
 
-void TdmdPersonList::applyAndCommit()
+void TdmdPersonList::saveRows(const std::function<void()> &work, int reopenId, const QString &failure)
 {
-    IBdtsList.applyUpdates();
-    IBdtsList.commitUpdates();
-    IBtrnList.commitRetaining();
-}
-
-void TdmdPersonList::abandonChanges(int reopenId)
-{
-    try {
-        if (IBdtsList.isOpen() && IBdtsList.state() != db::FbDataSetState::Browse)
-            IBdtsList.cancel();
-        if (IBdtsList.isOpen())
-            IBdtsList.cancelUpdates();
-        if (IBtrnList.inTransaction())
-            IBtrnList.rollback();
-        reopenAt(reopenId);
-    } catch (...) {
-    }
+    db::saveOrRollBack(IBtrnList, {&IBdtsList}, work, [this, reopenId] { reopenAt(reopenId); }, failure);
 }
 
 void TdmdPersonList::deleteCurrentRow(const QString &failure)
 {
-    try {
-        IBdtsList.deleteRecord();
-        applyAndCommit();
-    } catch (...) {
-        abandonChanges(0);
-        throw ETelmora(failure);
-    }
+    saveRows([this] { IBdtsList.deleteRecord(); }, 0, failure);
     reopenAt(currentId());
 }
 

@@ -137,11 +137,11 @@ protected:
     QString selectText(int sort) const;
     void reopenAt(int id);
     void prepareWorkTable();
-    // Writes the cached changes and commits, keeping the list open.
-    void applyAndCommit();
-    // After a failed save or delete: nothing of it stays (cancel, cached
-    // changes dropped, rollback) and the list is read again on reopenId.
-    void abandonChanges(int reopenId);
+    // Runs the work on the list and saves it (cached changes applied, commit
+    // keeping the list open). On failure nothing of it stays (cancel, cached
+    // changes dropped, rollback), the list is read again on reopenId and
+    // ETelmora(failure) is raised with the cause.
+    void saveRows(const std::function<void()> &work, int reopenId, const QString &failure);
     // Deletes the current row; on failure everything is undone and ETelmora
     // carries the given message.
     void deleteCurrentRow(const QString &failure);

@@ -2,6 +2,7 @@
 
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
+#include "core/ProgramLog.h"
 #include "frame/FrameHost.h"
 #include "platform/db/FbTableModel.h"
 #include "platform/ui/MessageService.h"
@@ -118,10 +119,8 @@ void TfrmPersonList::showFailure(const std::function<void()> &f)
 {
     try {
         f();
-    } catch (const ETelmora &e) {
-        MessageService::showError(e.message());
     } catch (const std::exception &e) {
-        MessageService::showError(QString::fromLocal8Bit(e.what()));
+        core::showFailure(e);
     }
 }
 

@@ -160,33 +160,35 @@ void TdmdPersonnel::saveEntry(const Entry &e)
     const QString failure = m_inserting ? QStringLiteral("Impossible de créer la personne")
                                         : QStringLiteral("Impossible de mettre à jour la personne");
     int id = 0;
+    // Nothing of the entry stays on failure: the list is read again as it is in the database.
     try {
-        IBdtsList.setValue(QStringLiteral("AINOMU"), core::UpperCopy(e.nom));
-        IBdtsList.setValue(QStringLiteral("AIPREN"), core::UpperCopy(e.prenom));
-        IBdtsList.setValue(QStringLiteral("AINOMN"), core::UpperCopy(e.patronyme));
-        IBdtsList.setValue(QStringLiteral("AINADD"), e.naissance.isValid() ? QVariant(e.naissance) : QVariant());
-        IBdtsList.setValue(QStringLiteral("AITELE"), e.telephone);
-        IBdtsList.setValue(QStringLiteral("AISEXE"), e.sexe);
-        // An address kept as shown stays as imported (street columns and a
-        // complement that may be longer than the line); a changed one is
-        // stored whole in AIADCO.
-        if (m_inserting || core::TrimRight(e.adresse) != core::TrimRight(m_shownAddress)) {
-            IBdtsList.setValue(QStringLiteral("AIADCO"), e.adresse);
-            for (const char *f : {"AIADNO", "AIADBI", "AIADNV", "AIADDV"})
-                IBdtsList.setValue(QString::fromLatin1(f), QVariant());
-        }
-        IBdtsList.setValue(QStringLiteral("AIADBD"), e.commune);
-        IBdtsList.setValue(QStringLiteral("AIADCP"), e.codePostal);
-        IBdtsList.setValue(QStringLiteral("AIADES"), e.residence);
-        if (e.exterieur)
-            IBdtsList.setValue(QStringLiteral("PRESENT"), QStringLiteral("E"));
-        id = IBdtsList.value(QStringLiteral("INDID")).toInt();
-        IBdtsList.post();
-        applyAndCommit();
+        saveRows(
+            [&] {
+                IBdtsList.setValue(QStringLiteral("AINOMU"), core::UpperCopy(e.nom));
+                IBdtsList.setValue(QStringLiteral("AIPREN"), core::UpperCopy(e.prenom));
+                IBdtsList.setValue(QStringLiteral("AINOMN"), core::UpperCopy(e.patronyme));
+                IBdtsList.setValue(QStringLiteral("AINADD"), e.naissance.isValid() ? QVariant(e.naissance) : QVariant());
+                IBdtsList.setValue(QStringLiteral("AITELE"), e.telephone);
+                IBdtsList.setValue(QStringLiteral("AISEXE"), e.sexe);
+                // An address kept as shown stays as imported (street columns and a
+                // complement that may be longer than the line); a changed one is
+                // stored whole in AIADCO.
+                if (m_inserting || core::TrimRight(e.adresse) != core::TrimRight(m_shownAddress)) {
+                    IBdtsList.setValue(QStringLiteral("AIADCO"), e.adresse);
+                    for (const char *f : {"AIADNO", "AIADBI", "AIADNV", "AIADDV"})
+                        IBdtsList.setValue(QString::fromLatin1(f), QVariant());
+                }
+                IBdtsList.setValue(QStringLiteral("AIADBD"), e.commune);
+                IBdtsList.setValue(QStringLiteral("AIADCP"), e.codePostal);
+                IBdtsList.setValue(QStringLiteral("AIADES"), e.residence);
+                if (e.exterieur)
+                    IBdtsList.setValue(QStringLiteral("PRESENT"), QStringLiteral("E"));
+                id = IBdtsList.value(QStringLiteral("INDID")).toInt();
+            },
+            m_previousId, failure);
     } catch (...) {
-        abandonChanges(m_previousId);
         m_inserting = false;
-        throw ETelmora(failure);
+        throw;
     }
     m_inserting = false;
     reopenAt(id);

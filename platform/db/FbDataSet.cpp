@@ -225,14 +225,14 @@ QVariant FbDataSet::normalizeWrite(const FbField &f, const QVariant &v) const
         bool ok = false;
         const int n = text ? v.toString().trimmed().toInt(&ok) : v.toInt(&ok);
         if (!ok)
-            throw FbError(QStringLiteral("Valeur incorrecte pour le champ %1 : %2").arg(f.name, v.toString()));
+            throw FbConvertError(QStringLiteral("Valeur incorrecte pour le champ %1 : %2").arg(f.name, v.toString()));
         return n;
     }
     case FbFieldType::BigInt: {
         bool ok = false;
         const qlonglong n = text ? v.toString().trimmed().toLongLong(&ok) : v.toLongLong(&ok);
         if (!ok)
-            throw FbError(QStringLiteral("Valeur incorrecte pour le champ %1 : %2").arg(f.name, v.toString()));
+            throw FbConvertError(QStringLiteral("Valeur incorrecte pour le champ %1 : %2").arg(f.name, v.toString()));
         return n;
     }
     case FbFieldType::Numeric:
@@ -242,7 +242,7 @@ QVariant FbDataSet::normalizeWrite(const FbField &f, const QVariant &v) const
         const double d = text ? QLocale::c().toDouble(v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')), &ok)
                               : v.toDouble(&ok);
         if (!ok)
-            throw FbError(QStringLiteral("Valeur incorrecte pour le champ %1 : %2").arg(f.name, v.toString()));
+            throw FbConvertError(QStringLiteral("Valeur incorrecte pour le champ %1 : %2").arg(f.name, v.toString()));
         return d;
     }
     case FbFieldType::Timestamp:

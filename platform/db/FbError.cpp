@@ -13,6 +13,12 @@ FbError::FbError(const QString &text, int sqlCode, const QString &sqlState, QLis
 {
 }
 
+bool FbError::isConversionError() const
+{
+    constexpr long isc_convert_error = 335544334L;
+    return m_conversion || m_sqlCode == -413 || m_gdsCodes.contains(isc_convert_error);
+}
+
 bool FbError::isLockConflict() const
 {
     constexpr long isc_deadlock = 335544336L;

@@ -28,12 +28,25 @@ public:
     QList<long> gdsCodes() const { return m_gdsCodes; }
     // True for an update conflict or a lock conflict (no-wait transactions).
     bool isLockConflict() const;
+    // True for a value that could not be converted (a date or a number that
+    // reaches a field, on either side of the layer).
+    bool isConversionError() const;
+
+protected:
+    bool m_conversion = false;
 
 private:
     QString m_text;
     int m_sqlCode = 0;
     QString m_sqlState;
     QList<long> m_gdsCodes;
+};
+
+// A value that cannot be converted to its field's type, raised by the layer.
+class FbConvertError : public FbError
+{
+public:
+    explicit FbConvertError(const QString &text) : FbError(text) { m_conversion = true; }
 };
 
 } // namespace tlm::db

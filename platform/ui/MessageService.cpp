@@ -43,6 +43,8 @@ struct State {
   std::mutex mutex;
   bool envRead = false;
   bool recording = false;
+  bool environmentScripting = false;
+  bool environmentIgnored = false;
   QString transcriptFile;  // TELMORA_MESSAGES
   QQueue<MsgButton> answers;
   QList<MessageRecord> transcript;
@@ -59,11 +61,19 @@ void readEnvironment(State &s) {
     return;
   s.envRead = true;
   const QString file = qEnvironmentVariable("TELMORA_MESSAGES");
+  const QString answers = qEnvironmentVariable("TELMORA_ANSWERS");
+  if (file.isEmpty() && answers.isEmpty())
+    return;
+  if (qEnvironmentVariable("TELMORA_SCRIPTED") != QLatin1String("1")) {
+    s.environmentIgnored = true;
+    std::fprintf(stderr, "TELMORA_MESSAGES / TELMORA_ANSWERS ignored: TELMORA_SCRIPTED=1 is not set\n");
+    return;
+  }
+  s.environmentScripting = true;
   if (!file.isEmpty()) {
     s.transcriptFile = file;
     s.recording = true;
   }
-  const QString answers = qEnvironmentVariable("TELMORA_ANSWERS");
   for (const QString &name : answers.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
     const MsgButton b = MessageService::buttonFromName(name.trimmed());
     if (b != mbNone)
@@ -178,6 +188,20 @@ QStringList MessageService::buttonNames(MsgButtons buttons) {
     if (buttons & info.button)
       names << QLatin1String(info.name);
   return names;
+}
+
+bool MessageService::environmentScripting() {
+  State &s = state();
+  std::lock_guard lock(s.mutex);
+  readEnvironment(s);
+  return s.environmentScripting;
+}
+
+bool MessageService::environmentScriptingIgnored() {
+  State &s = state();
+  std::lock_guard lock(s.mutex);
+  readEnvironment(s);
+  return s.environmentIgnored;
 }
 
 MsgButton MessageService::messageDlg(const QString &text, MsgType type, MsgButtons buttons,

@@ -63,6 +63,13 @@ public:
   static QList<MessageRecord> transcript();
   static void clearTranscript();
 
+  // The switches of a run from outside: TELMORA_MESSAGES=<file> (boxes
+  // recorded there and never shown) and TELMORA_ANSWERS=Yes,No,... (their
+  // answers) take effect only together with TELMORA_SCRIPTED=1, so that a
+  // variable left in a nurse's environment never answers her questions.
+  static bool environmentScripting();         // the switches are in force
+  static bool environmentScriptingIgnored();  // set without TELMORA_SCRIPTED=1: ignored
+
   // Names used by TELMORA_ANSWERS and the JSON transcript: "Yes", "No", "OK",
   // "Cancel", "Abort", "Retry", "Ignore", "All", "NoToAll", "YesToAll", "Help"
   // ("None" for mbNone); types "Warning", "Error", "Information",

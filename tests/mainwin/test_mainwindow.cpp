@@ -21,6 +21,8 @@
 #include <QStatusBar>
 #include <QTableView>
 
+#include <sys/stat.h>
+
 using namespace tlm;
 using namespace tlm::core;
 using namespace tlm::frame;
@@ -49,6 +51,21 @@ public:
     bool isUpdateMode() const override { return m_update; }
     bool m_update;
     bool readOnly = false;
+};
+
+// A pupils list counting what the frame asks of it.
+class CountingList : public StubChild
+{
+public:
+    CountingList(int tag) : StubChild(ChildKind::PupilList, tag, 0, false, QStringLiteral("frmEleve")) {}
+    bool handles(EditCommand) const override { return true; }
+    void Ajouter() override { ++asked; }
+    void Modifier() override { ++asked; }
+    void Supprimer() override { ++asked; }
+    void Imprimer() override { ++asked; }
+    void showAccidents() override { ++asked; }
+    int rowCount() const override { return 1; }
+    int asked = 0;
 };
 
 // An installation with an infirmary login "anne", sealed in its container.
@@ -436,6 +453,95 @@ private slots:
         QVERIFY(p.frm.childWindows().isEmpty());
     }
 
+    void hiddenWindowOfAnotherEtabIsNeverTargeted()
+    {
+        Fixture fx(true);
+        Program p;
+        p.frm.addFactory(ChildKind::PupilList, [](const ChildRequest &r) { return new CountingList(r.tag); });
+        ModalDriver drv;
+        drv.login(QStringLiteral("anne"), QStringLiteral("Secret1"));
+        drv.then(QStringLiteral("frmChoixEtab"), [](QWidget *w) { ModalDriver::click(w, QStringLiteral("bbtOk")); });
+        QVERIFY(p.frm.start());
+        p.frm.show();
+        const int tagB = p.frm.tag();
+        const int tagA = tagB == fx.etabIds[0] ? fx.etabIds[1] : fx.etabIds[0];
+        // B's pupils list, active, then A becomes the current establishment.
+        p.frm.openListWindow(ChildKind::PupilList);
+        auto *listB = p.frm.findChild<CountingList *>();
+        QVERIFY(listB);
+        QTRY_COMPARE(p.frm.activeChild(), static_cast<TChildWindow *>(listB));
+        p.frm.chooseEtab(tagA);
+        QCOMPARE(p.frm.tag(), tagA);
+        QVERIFY(!p.frm.activeChild());
+        // Passage and Edition commands, even forced on, leave B's list alone.
+        p.frm.SetToolbarState(7);
+        for (const char *name : {"mniAccidents", "mniAjouter", "mniModifier", "mniSupprimer", "mniImprimer"}) {
+            QAction *a = p.frm.action(QLatin1String(name));
+            a->setEnabled(true);
+            a->trigger();
+        }
+        QCOMPARE(listB->asked, 0);
+        // Back on B, its list takes the commands again.
+        p.frm.chooseEtab(tagB);
+        QTRY_COMPARE(p.frm.activeChild(), static_cast<TChildWindow *>(listB));
+        p.frm.action(QStringLiteral("mniAccidents"))->setEnabled(true);
+        p.frm.action(QStringLiteral("mniAccidents"))->trigger();
+        QCOMPARE(listB->asked, 1);
+        p.frm.shutdown();
+    }
+
+    void factoryMakingNothingShowsTheWindowsFailure()
+    {
+        Installation inst;
+        Program p;
+        p.frm.addFactory(ChildKind::PupilList, [](const ChildRequest &) -> TChildWindow * { return nullptr; });
+        p.frm.addFactory(ChildKind::Visit, [](const ChildRequest &) -> TChildWindow * { return nullptr; });
+        p.frm.context().setCurrentEtab(QStringLiteral("0690001A"), 1);
+        p.frm.context().setUserMifId(3);
+        const struct {
+            std::function<void()> open;
+            const char *text;
+        } cases[] = {{[&] { p.frm.openListWindow(ChildKind::PupilList); }, "Impossible d'ouvrir la liste des élèves"},
+                     {[&] { p.frm.OpenVisitWindow(QLatin1Char('N'), 0); }, "Impossible d'ouvrir un nouveau passage"}};
+        for (const auto &c : cases) {
+            try {
+                c.open();
+                QFAIL("no failure");
+            } catch (const ETelmora &e) {
+                QCOMPARE(e.message(), QString::fromUtf8(c.text));
+            }
+        }
+        QVERIFY(p.frm.childWindows().isEmpty());
+    }
+
+    // Health data stay private: folders 0700 and files 0600 after a login and
+    // after quitting; a securing killed half-way leaves nothing behind.
+    void privateFilesAndStaleTemporaries()
+    {
+        Fixture fx;
+        const QDir data(fx.inst.dataDir());
+        QFile::setPermissions(data.path(), QFileDevice::Permissions(0x7755));
+        QFile stale(data.filePath(QStringLiteral(".telmora.zip.k3x9")));
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.close();
+        const auto mode = [](const QString &path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+        };
+        Program p;
+        ModalDriver drv;
+        drv.login(QStringLiteral("anne"), QStringLiteral("Secret1"));
+        QVERIFY(p.frm.start());
+        QCOMPARE(mode(data.path()), 0700);
+        QCOMPARE(mode(data.filePath(QStringLiteral("telmora.gdb"))), 0600);
+        QVERIFY(!QFileInfo::exists(stale.fileName()));
+        p.frm.close();
+        QVERIFY(fx.inst.secured());
+        QCOMPARE(mode(data.filePath(QStringLiteral("telmora.zip"))), 0600);
+        for (const QString &name : data.entryList(QDir::Files | QDir::Hidden))
+            QCOMPARE(mode(data.filePath(name)) & 077, 0);
+    }
+
     void toolbarStates()
     {
         Installation inst;
@@ -510,7 +616,7 @@ private slots:
             ModalDriver::click(w, QStringLiteral("bbtOk"));
         });
         QCOMPARE(dlg.exec(), int(QDialog::Accepted));
-        QVERIFY(drv.mismatches.isEmpty());
+        QVERIFY2(drv.mismatches.isEmpty(), qPrintable(drv.mismatches.join(QStringLiteral("; "))));
         QCOMPARE(prefilled, QStringLiteral("anne"));
         QCOMPARE(transcriptTexts(), QStringList{QStringLiteral("Echec de la connexion")});
         QCOMPARE(dlg.login(), QStringLiteral("ADMIN"));

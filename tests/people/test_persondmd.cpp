@@ -4,9 +4,14 @@
 
 #include "core/ETelmora.h"
 #include "core/PasswordCodec.h"
+#include "core/ProgramLog.h"
+#include "platform/ui/MessageService.h"
 #include "people/Eleve_dmd.h"
 #include "people/PersMed_dmd.h"
 #include "people/Personnel_dmd.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace tlm;
 using namespace tlm::people;
@@ -224,6 +229,53 @@ private slots:
         dmd.deleteCurrent();
         QCOMPARE(dmd.count(), 1);
         QCOMPARE(p.tdb().db().selectValue("select COUNT(*) from F_ELE").toInt(), 1);
+    }
+
+    // Another session holds the row: the nurse reads the module's text, the
+    // log keeps the database's cause and nothing of the pupil.
+    void lockConflictShownWithItsCauseLogged()
+    {
+        People p;
+        TdmdEleve dmd(&p.dmd, p.rne);
+        dmd.showProgress = false;
+        dmd.openAll();
+        dmd.beginInsert();
+        TdmdEleve::Entry e;
+        e.nom = "VERROU";
+        e.prenom = "Victor";
+        e.naissance = QDate(2012, 3, 4);
+        e.divers = "asthme";
+        dmd.saveEntry(e);
+        p.tdb().db().executeImmediate("update F_ELE set DIVCOD='6B' where ELENOM='VERROU'");
+
+        QTemporaryDir dir;
+        core::ProgramLog::open("telmora", dir.path());
+        ui::MessageService::setRecording(true);
+        ui::MessageService::clearTranscript();
+        dmd.beginEdit();
+        e.division = "5C";
+        try {
+            dmd.saveEntry(e);
+            QFAIL("the save went through a locked row");
+        } catch (const ETelmora &x) {
+            QVERIFY(x.isLockConflict());
+            core::showFailure(x);
+        }
+        core::ProgramLog::close();
+        p.tdb().commit();
+        QCOMPARE(ui::MessageService::transcript().size(), 1);
+        QCOMPARE(ui::MessageService::transcript().first().text, QString::fromUtf8("Impossible de mettre à jour l'élève"));
+        QFile log(dir.filePath("telmora.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY2(text.contains("Impossible de mettre à jour l'élève ; cause : SQLCODE -913, GDS 3355443"), qPrintable(text));
+        QVERIFY2(text.contains("concurrent"), qPrintable(text));
+        for (const char *value : {"VERROU", "Victor", "asthme", "5C", "2012"})
+            QVERIFY2(!text.contains(QLatin1String(value)), value);
+        QCOMPARE(log.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        // Nothing of the refused change stays.
+        QCOMPARE(p.tdb().db().selectValue("select DIVCOD from F_ELE where ELENOM='VERROU'").toString().trimmed(),
+                 QString("6B"));
     }
 
     void failedInsertRollsBackEverything()

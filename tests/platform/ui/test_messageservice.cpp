@@ -18,6 +18,8 @@ namespace {
 // Child mode: a tiny "program run from outside" driven by the environment.
 int childMain(int argc, char **argv) {
   QApplication app(argc, argv);
+  if (qEnvironmentVariable("TLM_MESSAGE_CHILD") == QLatin1String("probe"))
+    return (MessageService::environmentScripting() ? 1 : 0) + (MessageService::environmentScriptingIgnored() ? 2 : 0);
   QApplication::setApplicationDisplayName(QStringLiteral("Telmora"));
   const bool first = MessageService::askYesNo(QStringLiteral("Supprimer ?"));
   const bool second = MessageService::askYesNo(QStringLiteral("Vraiment ?"));
@@ -133,6 +135,7 @@ private slots:
     env.insert(QStringLiteral("TLM_MESSAGE_CHILD"), QStringLiteral("1"));
     env.insert(QStringLiteral("TELMORA_MESSAGES"), file);
     env.insert(QStringLiteral("TELMORA_ANSWERS"), QStringLiteral("Yes"));
+    env.insert(QStringLiteral("TELMORA_SCRIPTED"), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForFinished(30000));
@@ -155,6 +158,34 @@ private slots:
     const QJsonObject third = QJsonDocument::fromJson(lines[2]).object();
     QCOMPARE(third.value("type").toString(), QStringLiteral("Error"));
     QCOMPARE(third.value("text").toString(), QStringLiteral("Ligne 1\rLigne 2"));
+  }
+
+  // A switch left in the environment is ignored without the explicit one.
+  void environmentSwitchesNeedTheExplicitOne() {
+    struct Case {
+      const char *messages, *answers, *scripted;
+      int expected;  // 1: in force, 2: ignored
+    };
+    const Case cases[] = {{"", "", "", 0},          {"", "Yes", "", 2},       {"/tmp/x.jsonl", "", "", 2},
+                          {"", "Yes", "0", 2},       {"", "Yes", "1", 1},      {"", "", "1", 0}};
+    for (const Case &c : cases) {
+      QProcess child;
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(QStringLiteral("TLM_MESSAGE_CHILD"), QStringLiteral("probe"));
+      env.remove(QStringLiteral("TELMORA_MESSAGES"));
+      env.remove(QStringLiteral("TELMORA_ANSWERS"));
+      env.remove(QStringLiteral("TELMORA_SCRIPTED"));
+      if (*c.messages)
+        env.insert(QStringLiteral("TELMORA_MESSAGES"), QLatin1String(c.messages));
+      if (*c.answers)
+        env.insert(QStringLiteral("TELMORA_ANSWERS"), QLatin1String(c.answers));
+      if (*c.scripted)
+        env.insert(QStringLiteral("TELMORA_SCRIPTED"), QLatin1String(c.scripted));
+      child.setProcessEnvironment(env);
+      child.start(QCoreApplication::applicationFilePath(), {});
+      QVERIFY(child.waitForFinished(30000));
+      QCOMPARE(child.exitCode(), c.expected);
+    }
   }
 };
 
