@@ -110,9 +110,9 @@ const std::vector<CahierColumn> &table() {
     // ---- identification
     c.push_back(column(1, QStringLiteral("N° d'ordre"), kIdent, 8,
                        {full(1, [](const VisitFacts &v) { return QString::number(v.order); })}));
-    c.push_back(column(2, QStringLiteral("NOMS"), kIdent, 32, {full(2, [](const VisitFacts &v) { return v.nom; })},
+    c.push_back(column(2, QStringLiteral("NOMS"), kIdent, 44, {full(2, [](const VisitFacts &v) { return v.nom; })},
                        false));
-    c.push_back(column(3, QStringLiteral("PRENOMS"), kIdent, 26,
+    c.push_back(column(3, QStringLiteral("PRENOMS"), kIdent, 36,
                        {full(3, [](const VisitFacts &v) { return v.prenom; })}, false));
     c.push_back(column(4, QStringLiteral("Classes / Université"), kIdent, 13,
                        {full(4, [](const VisitFacts &v) { return v.student ? QStringLiteral("U") : v.pdivcod; })}));

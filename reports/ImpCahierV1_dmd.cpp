@@ -40,6 +40,7 @@ constexpr double kMentionRow = 5;
 constexpr double kGroupRow = 7;
 constexpr double kSubGroupRow = 7;
 constexpr double kTitles = 36;
+constexpr double kTextTitles = 14;  // part 3: horizontal titles
 constexpr double kNumberRow = 4;
 constexpr double kLine = 6;
 constexpr double kTextLine = 5;
@@ -371,7 +372,7 @@ ReportDefinition TdmdImpCahierV1::definition(CahierPart part, const Heading &hea
   const double yGroups = hasMention ? kMentionRow : 0;
   const double ySub = yGroups + kGroupRow;
   const double yTitles = ySub + (hasSub ? kSubGroupRow : 0);
-  const double yNumbers = yTitles + kTitles;
+  const double yNumbers = yTitles + (part == CahierPart::Part3 ? kTextTitles : kTitles);
   h.heightMm = yNumbers + kNumberRow;
   for (const GroupTitle &g : groups) {
     const double x = cols.left(g.first), w = cols.span(g.first, g.last);

@@ -513,7 +513,11 @@ private slots:
     const QString symptom = QStringLiteral("Douleurs abdominales depuis le matin avec nausées et fièvres");
     QCOMPARE(symptom.size(), 60);
     f.visit(QDate(2025, 3, 3), QStringLiteral("10:00"), [&](Visit &v) { v.symptomes = symptom; });
-    f.visit(QDate(2025, 3, 3), QStringLiteral("11:00"), [&](Visit &v) { v.soins = QStringLiteral("Repos"); });
+    f.visit(QDate(2025, 3, 3), QStringLiteral("11:00"), [&](Visit &v) {
+      v.soins = QStringLiteral("Repos");
+      v.motifs = {3, 9, 10, 19, 20, 14, 29, 33};
+      v.liaisons = {3, 4, 9, 10, 11};
+    });
     f.connect();
     QTemporaryDir out;
     report::ReportPrinter printer(report::ReportPrinter::folderPrefix() + out.path());
@@ -530,11 +534,11 @@ private slots:
     QVERIFY(p3.find(QStringLiteral("feuillet.5")).empty());
     QCOMPARE(texts(p3, QStringLiteral("titre49")), QStringList{QStringLiteral("SYMPTÔMES ET DIAGNOSTIC INFIRMIER")});
 
-    frm.findChild<QCheckBox *>(QStringLiteral("cbxPartie1"))->setChecked(true);
-    frm.findChild<QCheckBox *>(QStringLiteral("cbxPartie3"))->setChecked(true);
+    for (QCheckBox *box : frm.findChildren<QCheckBox *>())
+      box->setChecked(true);
     frm.okButton()->click();
     const QStringList pdfs = jobFiles(out.path(), QStringLiteral("*.pdf"));
-    QCOMPARE(pdfs.size(), 2);
+    QCOMPARE(pdfs.size(), 5);
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {pdfs[0], QStringLiteral("-")});
     QVERIFY(pdftotext.waitForFinished(30000));
