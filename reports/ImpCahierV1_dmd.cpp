@@ -331,7 +331,7 @@ ReportDefinition TdmdImpCahierV1::definition(CahierPart part, const Heading &hea
   const std::vector<GroupTitle> groups = cahierGroupTitles(part);
   const bool hasMention = std::any_of(groups.begin(), groups.end(), [](const GroupTitle &g) { return g.level == 0; });
   const bool hasSub = std::any_of(groups.begin(), groups.end(), [](const GroupTitle &g) { return g.level == 2; });
-  const bool oneDay = heading.debut == heading.fin;
+  const bool oneDay = m_jour1 == m_jour2;
 
   ReportDefinition d;
   d.name = QStringLiteral("Cahier infirmier - Volet 1 (") + partName(part) + QLatin1Char(')') +

@@ -66,7 +66,9 @@ public:
 
   // The lines of a document: one per visit, fields by mark key plus "PDA".
   report::Rows rows(CahierPart part) const;
-  // How the page header shows the period: the dates as typed in the window.
+  // The page header of the period prepared: "Journée du :" for one day,
+  // otherwise "Période du :" and a heading for each visit day; the dates
+  // as typed in the window.
   struct Heading {
     QString debut, fin;     // "dd/mm/yy"
     bool copyLabel = false; // "Double à remettre au chef d'établissement"

@@ -50,6 +50,7 @@ TfrmImpCahierV1::TfrmImpCahierV1(core::TdmdMain *main, const QString &noEtab, re
 TfrmImpCahierV1::~TfrmImpCahierV1() = default;
 
 bool TfrmImpCahierV1::checkRequest(int, bool) {
+  m_refused = true;
   const QDate debut = requiredDate(medDebut);
   const QDate fin = requiredDate(medFin);
   if (fin < debut) {
@@ -57,10 +58,15 @@ bool TfrmImpCahierV1::checkRequest(int, bool) {
     medFin->setFocus();
     return false;
   }
+  m_refused = false;
   return true;
 }
 
-void TfrmImpCahierV1::afterPreview(int) { medDebut->setFocus(); }
+void TfrmImpCahierV1::afterPreview(int) {
+  // A refused request leaves the focus where its message put it.
+  if (!m_refused)
+    medDebut->setFocus();
+}
 
 report::PageModel TfrmImpCahierV1::layout(CahierPart part, bool copyLabel) {
   m_dmd->prepare(requiredDate(medDebut), requiredDate(medFin));

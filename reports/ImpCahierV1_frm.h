@@ -35,6 +35,7 @@ private:
   // Prepares the log book for the period typed and lays out one document.
   report::PageModel layout(CahierPart part, bool copyLabel);
   std::unique_ptr<TdmdImpCahierV1> m_dmd;
+  bool m_refused = false;  // the last request failed its checks
 };
 
 }  // namespace tlm::reports

@@ -158,15 +158,21 @@ private slots:
     ui::MessageService::clearTranscript();
     frm.medDebut->setDate(QDate(2025, 3, 10));
     frm.medFin->setDate(QDate(2025, 3, 9));
-    frm.findChild<QPushButton *>(QStringLiteral("btnApercu2"))->click();
     frm.findChild<QCheckBox *>(QStringLiteral("cbxPartie1"))->setChecked(true);
     frm.findChild<QPushButton *>(QStringLiteral("bbtOk"))->click();
+    frm.medDebut->setFocus();
+    frm.findChild<QPushButton *>(QStringLiteral("btnApercu2"))->click();
     QCOMPARE(coretest::transcriptTexts(),
              QStringList(2, QStringLiteral("La date de fin doit être supérieure ou égale à la date de début")));
     QCOMPARE(frm.focusWidget(), frm.medFin);
     QVERIFY(previews_.empty());
     QVERIFY(jobFiles(out.path(), QStringLiteral("*.pdf")).isEmpty());
     QCOMPARE(closed.count(), 0);
+    const QString keep = qEnvironmentVariable("CAHIERV1_PNG");
+    if (!keep.isEmpty()) {
+      frm.show();
+      frm.grab().save(QDir(keep).filePath(QStringLiteral("window.png")));
+    }
   }
 
   void numbersAndPeriodLabels() {
