@@ -11,7 +11,7 @@
 #include "platform/machine/Paths.h"
 #include "platform/report/PrinterSetup.h"
 #include "platform/machine/Registry.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/HelpViewer.h"
 #include "platform/ui/MessageService.h"
 #if __has_include("platform/machine/Keyboard.h")

@@ -2,7 +2,7 @@
 
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/MaskedDateEdit.h"
 #include "platform/ui/MessageService.h"
 

@@ -3,7 +3,7 @@
 #include "core/ETelmora.h"
 #include "core/Main_frm.h"
 #include "platform/ui/MessageService.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "reports/ReportConventions.h"
 
 namespace tlm::reports {

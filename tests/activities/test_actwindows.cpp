@@ -9,7 +9,7 @@
 
 #include <QMdiArea>
 #include <QMenu>
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -11,7 +11,7 @@
 #include "core/Main_frm.h"
 #include "core/NouvLogin_frm.h"
 #include "core/PasswordCodec.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "CoreFixture.h"
 
 #include <QAction>
