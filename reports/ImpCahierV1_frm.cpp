@@ -3,7 +3,7 @@
 #include <QPushButton>
 
 #include "core/ETelmora.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "reports/ReportConventions.h"
 
 namespace tlm::reports {

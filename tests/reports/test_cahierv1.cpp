@@ -14,7 +14,7 @@
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
 #include "platform/report/Measure.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "reports/ImpCahierV1_frm.h"
 
 using namespace tlm;
