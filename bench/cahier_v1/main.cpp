@@ -12,6 +12,7 @@
 #include "core/Main_dmd.h"
 #include "platform/db/FbQuery.h"
 #include "platform/db/FbRuntime.h"
+#include "platform/report/Render.h"
 #include "reports/ImpCahierV1_dmd.h"
 #include "support/TestDatabase.h"
 
@@ -107,9 +108,12 @@ int main(int argc, char **argv) {
   std::printf("set-wise, one month (%zu visits, %zu earlier): %lld ms\n", dmd.visits().size(),
               dmd.earlierVisits().size(), t.elapsed());
   reports::TdmdImpCahierV1::Heading h{QStringLiteral("01/03/25"), QStringLiteral("31/03/25"), false};
-  const int pages = dmd.layoutPart(reports::CahierPart::Part1, h).pageCount() +
-                    dmd.layoutPart(reports::CahierPart::Part2, h).pageCount();
+  const report::PageModel part1 = dmd.layoutPart(reports::CahierPart::Part1, h);
+  const int pages = part1.pageCount() + dmd.layoutPart(reports::CahierPart::Part2, h).pageCount();
   const double ours = double(t.elapsed());
+  // CAHIERV1_PDF=<file> keeps part 1 to look at its pages.
+  if (qEnvironmentVariableIsSet("CAHIERV1_PDF"))
+    report::exportPdf(part1, qEnvironmentVariable("CAHIERV1_PDF"));
   std::printf("with the layout of parts 1 and 2 (%d pages): %.0f ms\n", pages, ours);
   std::printf("ratio visit by visit / set-wise with layout: %.2f\n", ours > 0 ? baseline / ours : 0.0);
   return 0;
