@@ -137,7 +137,7 @@ TfrmPersonnel *TfrmPersonnel::create(core::TdmdMain *main, const QString &etab, 
 }
 
 TfrmPersonnel::TfrmPersonnel(TdmdPersonnel *dmd, QWidget *parent)
-    : TfrmPersonList(core::ChildKind::StaffList, dmd, QStringLiteral("personnel(s)"), QStringLiteral("Personnels"),
+    : TfrmPersonList(frame::ChildKind::StaffList, dmd, QStringLiteral("personnel(s)"), QStringLiteral("Personnels"),
                      staffColumns(), 60, parent),
       m_pers(dmd)
 {
