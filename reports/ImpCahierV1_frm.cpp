@@ -3,6 +3,9 @@
 #include <QPushButton>
 
 #include "core/ETelmora.h"
+#include "frame/FrameHost.h"
+#include "frame/WorkContext.h"
+#include "platform/ui/MessageService.h"
 #include "platform/base/Clock.h"
 #include "reports/ReportConventions.h"
 
@@ -98,6 +101,18 @@ std::vector<TfrmImpBase::PrintJob> TfrmImpCahierV1::buildPrintJobs(int doc) {
   jobs.push_back({layout(CahierPart::Part1, true), true, kDialog1});
   jobs.push_back({layout(CahierPart::Copy, true), true, kDialog2});
   return jobs;
+}
+
+void registerCahierV1(frame::TFrameRegistry &frame) {
+  frame.addCommand(QStringLiteral("mniCahier1"), [](const frame::CommandRequest &r) {
+    try {
+      TfrmImpCahierV1 frm(&r.dmd, r.context.CurrentEtab(), &r.context.ReportPrinter(), r.parent);
+      QObject::connect(&frm, &TfrmImpBase::helpRequested, &frm, [&r](int topic) { r.host.showHelp(topic); });
+      frm.exec();
+    } catch (const ETelmora &e) {
+      ui::MessageService::showError(e.message());
+    }
+  });
 }
 
 }  // namespace tlm::reports

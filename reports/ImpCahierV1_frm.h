@@ -8,6 +8,10 @@
 #include "reports/ImpBase_frm.h"
 #include "reports/ImpCahierV1_dmd.h"
 
+namespace tlm::frame {
+class TFrameRegistry;
+}
+
 namespace tlm::reports {
 
 class TfrmImpCahierV1 : public TfrmImpBase {
@@ -37,5 +41,10 @@ private:
   std::unique_ptr<TdmdImpCahierV1> m_dmd;
   bool m_refused = false;  // the last request failed its checks
 };
+
+// Wires "Cahier infirmier - Volet &1" of the main window to this window on the
+// current establishment (the frame refuses the administrator and a missing
+// establishment first).
+void registerCahierV1(frame::TFrameRegistry &frame);
 
 }  // namespace tlm::reports

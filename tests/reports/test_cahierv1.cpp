@@ -16,6 +16,7 @@
 #include "platform/report/Measure.h"
 #include "platform/base/Clock.h"
 #include "reports/ImpCahierV1_frm.h"
+#include "support/FakeHost.h"
 
 using namespace tlm;
 using namespace tlm::reports;
@@ -557,6 +558,29 @@ private slots:
       for (int k = 0; k < pdfs.size(); ++k)
         QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"),
                                                       pdfs[k], QDir(keep).filePath(QStringLiteral("part%1").arg(k))});
+  }
+
+  void openedFromTheMenu() {
+    Fixture f;
+    f.visit(QDate(2025, 3, 3), QStringLiteral("10:00"));
+    f.connect();
+    testsupport::FakeHost host(&f.main);
+    host.context().setCurrentEtab(kRne, 1);
+    registerCahierV1(host);
+    coretest::ModalDriver driver;
+    driver.then(QStringLiteral("frmImpCahierV1"), [](QWidget *w) {
+      w->findChild<QPushButton *>(QStringLiteral("btnApercu1"))->click();
+      w->findChild<QPushButton *>(QStringLiteral("bbtAide"))->click();
+      coretest::ModalDriver::click(w, QStringLiteral("bbtAnnuler"));
+    });
+    QVERIFY(host.runCommand(QStringLiteral("mniCahier1")));
+    QVERIFY(driver.done());
+    QVERIFY(driver.mismatches.isEmpty());
+    QCOMPARE(previews_.size(), size_t(1));
+    QCOMPARE(texts(previews_[0], QStringLiteral("titreCahier")),
+             QStringList{QStringLiteral("CAHIER DE L'INFIRMIER(E)   -   COLLEGE JEAN MOULIN")});
+    QCOMPARE(texts(previews_[0], QStringLiteral("c1")), QStringList{QStringLiteral("1")});
+    QCOMPARE(host.calls.filter(QStringLiteral("showHelp")).size(), 1);
   }
 
   void failures() {
