@@ -364,12 +364,11 @@ private slots:
         v.liaisons = {13, 15, 20};
         v.motifs = {6, 20, 29};
       });
-      const int noTraining = f.visit(day, QStringLiteral("10:00"), [&](Visit &v) {
+      f.visit(day, QStringLiteral("10:00"), [&](Visit &v) {  // no training code, no birth date
         v.persnum = handPupil;
         v.motifs = {30, 9};
         v.regime = QStringLiteral("4");
       });
-      Q_UNUSED(noTraining);
       const int elsewhere = f.visit(day, QStringLiteral("11:00"), [](Visit &v) { v.regime = QStringLiteral("1"); });
       f.training(elsewhere, QStringLiteral("200000"));
       const int student = f.visit(day, QStringLiteral("12:00"), [](Visit &v) { v.motifs = {2}; });
