@@ -10,6 +10,7 @@
 #include "platform/machine/Machine.h"
 #include "platform/ui/French.h"
 #include "platform/ui/MessageService.h"
+#include "reports/ImpCahierV1_frm.h"
 #include "reports/ImpCahierV2_frm.h"
 
 #include <QDir>
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
         // The subsystems give the frame their windows and commands.
         tlm::people::registerPeopleWindows(frmMain);
         tlm::activities::registerActivityWindows(frmMain);
+        tlm::reports::registerCahierV1(frmMain);
         tlm::reports::registerCahierV2(frmMain);
         if (!frmMain.start())
             return 1;

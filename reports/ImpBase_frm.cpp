@@ -143,23 +143,30 @@ void TfrmImpBase::print() {
     for (size_t i = 0; i < docs_.size(); ++i) {
       if (!docs_[i].box->isChecked())
         continue;
-      std::optional<PageModel> model = buildDocument(int(i));
-      if (!model)
-        continue;
-      PrintOptions o;
-      o.showDialog = docs_[i].dialog;
-      o.dialogCaption = docs_[i].dialogCaption;
-      o.parent = this;
-      // A cancelled dialog or a failed printer (its error already shown)
-      // stops the request; the window stays open.
-      if (printer_->print(*model, o) != PrintResult::Printed)
-        return;
+      for (const PrintJob &job : buildPrintJobs(int(i))) {
+        PrintOptions o;
+        o.showDialog = job.dialog;
+        o.dialogCaption = job.dialogCaption;
+        o.parent = this;
+        // A cancelled dialog or a failed printer (its error already shown)
+        // stops the request; the window stays open.
+        if (printer_->print(job.model, o) != PrintResult::Printed)
+          return;
+      }
     }
     complete = true;
   });
   afterPrint(complete);
   if (complete && closeAfterPrint_)
     accept();
+}
+
+std::vector<TfrmImpBase::PrintJob> TfrmImpBase::buildPrintJobs(int doc) {
+  std::vector<PrintJob> jobs;
+  std::optional<PageModel> model = buildDocument(doc);
+  if (model)
+    jobs.push_back({std::move(*model), docs_[size_t(doc)].dialog, docs_[size_t(doc)].dialogCaption});
+  return jobs;
 }
 
 void TfrmImpBase::done(int r) {

@@ -77,6 +77,15 @@ protected:
   // Prepares and lays out a document; nothing when there is nothing to print
   // (the window has shown its message). Throws ETelmora on failure.
   virtual std::optional<tlm::report::PageModel> buildDocument(int doc) = 0;
+  // What "OK" prints for a ticked document: by default the document itself,
+  // with its print dialog when it has one. A document may print several jobs
+  // (a copy, say); a cancelled or failed job ends the request.
+  struct PrintJob {
+    tlm::report::PageModel model;
+    bool dialog = false;
+    QString dialogCaption;
+  };
+  virtual std::vector<PrintJob> buildPrintJobs(int doc);
   // Checks made before a preview or a print (dates...); false abandons the
   // request (the check has shown its message).
   virtual bool checkRequest(int doc, bool forPreview) { return true; }
