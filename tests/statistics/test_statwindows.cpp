@@ -1,0 +1,278 @@
+// The statistics windows as a user drives them: period and population
+// controls, checks, preview and printing, and their opening.
+
+#include "StatFixture.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/ui/Clock.h"
+#include "platform/ui/MaskedDateEdit.h"
+#include "platform/ui/MessageService.h"
+#include "statistics/StatAcc_frm.h"
+#include "statistics/StatAct_frm.h"
+#include "statistics/StatCahier_frm.h"
+#include "statistics/StatWindows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QRadioButton>
+
+using namespace tlm;
+using namespace tlm::statistics;
+using namespace tlm::stattest;
+
+namespace {
+
+const QDate kToday(2025, 6, 30);
+
+QStringList messages()
+{
+    QStringList out;
+    for (const ui::MessageRecord &r : ui::MessageService::transcript())
+        out << r.text;
+    return out;
+}
+
+// Names of the jobs written by a folder printer, in order.
+QStringList jobNames(const QString &folder)
+{
+    QStringList names;
+    for (const QString &f : QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        QFile file(QDir(folder).filePath(f));
+        file.open(QIODevice::ReadOnly);
+        names << QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("name")).toString();
+    }
+    return names;
+}
+
+void typeDate(ui::MaskedDateEdit *field, const QString &digits)
+{
+    QTest::mouseClick(field, Qt::LeftButton);
+    for (QChar c : digits)
+        QTest::keyClick(field, c.toLatin1());
+}
+
+} // namespace
+
+class TestStatWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { ui::Clock::setFixed(QDateTime(kToday, QTime(10, 0))); }
+    void cleanup()
+    {
+        ui::Clock::reset();
+        reports::TfrmImpBase::setPreviewHook({});
+    }
+
+    void controls()
+    {
+        StatInstallation inst;
+        QTemporaryDir out;
+        report::ReportPrinter printer(report::ReportPrinter::folderPrefix() + out.path());
+        TfrmStatCahier frm(&inst.main, kEtab, &printer);
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowActive(&frm));
+        QCOMPARE(frm.windowTitle(), QStringLiteral("Statistiques - Cahier infirmier"));
+        QVERIFY(frm.rbAnneeEnCours->isChecked());
+        QCOMPARE(frm.medDu->date(), kToday);
+        QCOMPARE(frm.medAu->date(), kToday);
+        QVERIFY(frm.rbTous->isChecked());
+        QCOMPARE(frm.cbxDivision->count(), 2);
+        QCOMPARE(frm.cbxDivision->itemText(0), QStringLiteral("3A"));
+        QCOMPARE(frm.cbxDivision->currentIndex(), -1);
+
+        // A click in a date chooses "Date à date"; choosing a period goes to the start date.
+        QTest::mouseClick(frm.medAu, Qt::LeftButton);
+        QVERIFY(frm.rbDateADate->isChecked());
+        QTest::mouseClick(frm.rbAnneeEnCours, Qt::LeftButton);
+        QVERIFY(frm.rbAnneeEnCours->isChecked());
+        QVERIFY(frm.medDu->hasFocus());
+
+        // A division chooses "par division"; Delete or another population clears it.
+        frm.cbxDivision->setFocus();
+        QTest::keyClick(frm.cbxDivision, Qt::Key_Down);
+        QCOMPARE(frm.cbxDivision->currentText(), QStringLiteral("3A"));
+        QVERIFY(frm.rbDivision->isChecked());
+        QCOMPARE(frm.criteria().division, QStringLiteral("3A"));
+        QTest::keyClick(frm.cbxDivision, Qt::Key_Delete);
+        QCOMPARE(frm.cbxDivision->currentIndex(), -1);
+        QCOMPARE(frm.criteria().population, StatPopulation::Division);
+        QCOMPARE(frm.criteria().division, QString());
+        QTest::keyClick(frm.cbxDivision, Qt::Key_Down);
+        QTest::mouseClick(frm.rbPersonnels, Qt::LeftButton);
+        QCOMPARE(frm.cbxDivision->currentIndex(), -1);
+        QCOMPARE(frm.criteria().population, StatPopulation::Staff);
+
+        const QString dir = QString::fromLocal8Bit(qgetenv("TELMORA_BINARY_DIR"));
+        if (!dir.isEmpty())
+            frm.grab().save(dir + QStringLiteral("/statistics_cahier_window.png"));
+    }
+
+    void checksAndPrinting()
+    {
+        StatInstallation inst;
+        QTemporaryDir out;
+        report::ReportPrinter printer(report::ReportPrinter::folderPrefix() + out.path());
+        TfrmStatCahier frm(&inst.main, kEtab, &printer);
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowActive(&frm));
+
+        QTest::mouseClick(frm.okButton(), Qt::LeftButton);
+        QCOMPARE(messages(), QStringList{QStringLiteral("Veuillez sélectionner les statistiques à imprimer")});
+        QVERIFY(frm.isVisible());
+
+        for (const char *box : {"cbxAccidents", "cbxBesoins", "cbxDestinations"})
+            frm.findChild<QCheckBox *>(QLatin1String(box))->setChecked(true);
+        struct Refusal
+        {
+            QString du, au, message;
+        };
+        const QList<Refusal> refusals = {
+            {QString(), QStringLiteral("300625"), QStringLiteral("Veuillez indiquer un créneaux de dates !")},
+            {QStringLiteral("010125"), QStringLiteral("010725"),
+             QStringLiteral("La date de fin doit être antérieure à la date du jour !")},
+        };
+        for (const Refusal &r : refusals) {
+            ui::MessageService::clearTranscript();
+            frm.medDu->clear();
+            frm.medAu->clear();
+            typeDate(frm.medDu, r.du);
+            typeDate(frm.medAu, r.au);
+            QVERIFY(frm.rbDateADate->isChecked());
+            QTest::mouseClick(frm.okButton(), Qt::LeftButton);
+            QCOMPARE(messages(), QStringList{r.message});
+            QVERIFY(jobNames(out.path()).isEmpty());
+        }
+
+        ui::MessageService::clearTranscript();
+        frm.medAu->clear();
+        typeDate(frm.medAu, QStringLiteral("300625"));
+        QTest::mouseClick(frm.okButton(), Qt::LeftButton);
+        QCOMPARE(messages(), QStringList{});
+        QCOMPARE(jobNames(out.path()), (QStringList{QStringLiteral("Statistiques BESOINS"),
+                                                    QStringLiteral("Statistiques DESTINATIONS"),
+                                                    QStringLiteral("Statistiques ACCIDENTS")}));
+        QVERIFY(!frm.isVisible());
+        QCOMPARE(frm.result(), int(QDialog::Accepted));
+    }
+
+    void accidentWindow()
+    {
+        StatInstallation inst;
+        QTemporaryDir out;
+        report::ReportPrinter printer(report::ReportPrinter::folderPrefix() + out.path());
+        TfrmStatAcc declared(&inst.main, kEtab, QStringLiteral("02"), &printer);
+        QCOMPARE(declared.windowTitle(), QStringLiteral("Statistiques - Accidents déclarés"));
+        TfrmStatAcc frm(&inst.main, kEtab, QStringLiteral("01"), &printer);
+        QCOMPARE(frm.windowTitle(), QStringLiteral("Statistiques - Accidents bénins"));
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowActive(&frm));
+        QList<int> previews;
+        std::vector<report::PageModel> models;
+        reports::TfrmImpBase::setPreviewHook([&](const report::PageModel &m, int doc) {
+            previews << doc;
+            models.push_back(m);
+        });
+
+        typeDate(frm.medDu, QStringLiteral("010125"));
+        frm.medAu->clear();
+        typeDate(frm.medAu, QStringLiteral("010725"));
+        QTest::mouseClick(frm.findChild<QPushButton *>(QStringLiteral("cbxSiegesApercu")), Qt::LeftButton);
+        QCOMPARE(messages(), QStringList{QStringLiteral("La date de fin doit être inférieure ou égale à la date du jour !")});
+        QVERIFY(previews.isEmpty());
+
+        frm.medAu->clear();
+        typeDate(frm.medAu, QStringLiteral("300625"));
+        QTest::mouseClick(frm.rbEleves, Qt::LeftButton);
+        QTest::mouseClick(frm.findChild<QPushButton *>(QStringLiteral("cbxSiegesApercu")), Qt::LeftButton);
+        QCOMPARE(previews, QList<int>{1});
+        QCOMPARE(models[0].pageCount(), 2);
+        QCOMPARE(texts(models[0].pages[0], QStringLiteral("titre2")), QStringList{QStringLiteral("(élèves)")});
+        QCOMPARE(texts(models[0].pages[1], QStringLiteral("periode")),
+                 QStringList{QStringLiteral("Période du 01/01/2025 au 30/06/2025")});
+    }
+
+    void activityWindow()
+    {
+        StatInstallation inst;
+        const int nurse = inst.tdb.addHealthStaff(QStringLiteral("DUPONT"), QStringLiteral("Anne"));
+        QTemporaryDir out;
+        report::ReportPrinter printer(report::ReportPrinter::folderPrefix() + out.path());
+        TfrmStatAct frm(&inst.main, nurse, QString(), &printer);
+        QCOMPARE(frm.windowTitle(), QStringLiteral("Statistiques - Actions éducatives"));
+        QVERIFY(!frm.rbTous);
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowActive(&frm));
+        frm.findChild<QCheckBox *>(QStringLiteral("cbxParTheme"))->setChecked(true);
+        frm.medDu->clear();
+        typeDate(frm.medDu, QStringLiteral("010625"));
+        frm.medAu->clear();
+        typeDate(frm.medAu, QStringLiteral("310525"));
+        QTest::mouseClick(frm.okButton(), Qt::LeftButton);
+        QCOMPARE(messages(), QStringList{QStringLiteral("La date de fin doit être postérieure à la date de début !")});
+        QVERIFY(jobNames(out.path()).isEmpty());
+        QVERIFY(frm.isVisible());
+
+        QTest::mouseClick(frm.rbAnneeEnCours, Qt::LeftButton);
+        QTest::mouseClick(frm.okButton(), Qt::LeftButton);
+        QCOMPARE(jobNames(out.path()),
+                 QStringList{QStringLiteral("Statistiques des actions éducatives - Nombre d'élèves par thème")});
+    }
+
+    void opening()
+    {
+        StatInstallation inst;
+        QTemporaryDir out;
+        report::ReportPrinter printer(report::ReportPrinter::folderPrefix() + out.path());
+        QStringList opened;
+        StatContext ctx;
+        ctx.main = &inst.main;
+        ctx.printer = &printer;
+        ctx.run = [&](QDialog &d) { opened << d.windowTitle(); };
+        for (StatCommand c : {StatCommand::Cahier, StatCommand::AccBenins, StatCommand::AccDeclares}) {
+            ui::MessageService::clearTranscript();
+            QVERIFY(!openStatistics(c, ctx));
+            QCOMPARE(messages(), QStringList{QStringLiteral("Veuillez sélectionner un établissement")});
+        }
+        QVERIFY(openStatistics(StatCommand::ActionsEducatives, ctx));
+        ctx.etab = kEtab;
+        QVERIFY(openStatistics(StatCommand::AccDeclares, ctx));
+        QCOMPARE(opened, (QStringList{QStringLiteral("Statistiques - Actions éducatives"),
+                                      QStringLiteral("Statistiques - Accidents déclarés")}));
+
+        // The projects cannot be counted: the activities window does not open.
+        inst.db().executeImmediate(QStringLiteral("drop table F_PROJ"));
+        inst.tdb.commit();
+        ui::MessageService::clearTranscript();
+        QVERIFY(!openStatistics(StatCommand::ActionsEducatives, ctx));
+        QCOMPARE(messages(),
+                 QStringList{QStringLiteral("Impossible d'initialiser les statistiques pour les activités")});
+    }
+
+    // A preview as the user sees it, written into the build folder to be looked at.
+    void previewScreenshot()
+    {
+        StatInstallation inst;
+        auto v = inst.visit(QDate(2025, 3, 10));
+        v.motifs = {11, 17, 22};
+        inst.tdb.addVisit(v);
+        v.motifs = {11};
+        inst.tdb.addVisit(v);
+        TdmdStatCahier dmd(&inst.main, kEtab);
+        const report::PageModel m = dmd.layout(TdmdStatCahier::Besoins, StatCriteria{});
+        report::ReportPreview preview(m, nullptr);
+        preview.resize(1400, 1000);
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        const QString dir = QString::fromLocal8Bit(qgetenv("TELMORA_BINARY_DIR"));
+        if (dir.isEmpty())
+            QSKIP("no build folder");
+        QVERIFY(preview.grab().save(dir + QStringLiteral("/statistics_preview.png")));
+    }
+};
+
+QTEST_MAIN(TestStatWindows)
+#include "test_statwindows.moc"
