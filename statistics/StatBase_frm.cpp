@@ -78,7 +78,10 @@ TfrmStatBase::TfrmStatBase(report::ReportPrinter *printer, PeriodWording wording
         rbTous->setChecked(true);
         connect(cbxDivision, &QComboBox::activated, this, [this](int) { rbDivision->setChecked(true); });
         for (QRadioButton *r : {rbTous, rbEleves, rbPersonnels})
-            connect(r, &QRadioButton::clicked, this, [this] { cbxDivision->setCurrentIndex(-1); });
+            connect(r, &QRadioButton::toggled, this, [this](bool on) {
+                if (on)
+                    cbxDivision->setCurrentIndex(-1);
+            });
         cbxDivision->installEventFilter(this);
         mainLayout->insertWidget(at++, pop);
     }

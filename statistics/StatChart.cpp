@@ -20,18 +20,30 @@ constexpr double kChartTop = 45;
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
 // Largest font (8 points at most) with which every bar label and every legend
-// line keeps a full line of its own in the chart's height.
-double fittingPointSize(double heightMm, int rows, bool legend)
+// line keeps a full line of its own, in the chart's height and in the widths
+// the engine gives to labels (35 % of the plot) and legend (30 % of the chart).
+double fittingPointSize(double widthMm, double heightMm, const QStringList &labels, bool legend)
 {
+    const int rows = int(labels.size());
     if (rows <= 0)
         return 8;
     Measurer &m = Measurer::instance();
+    const double pad = 1.5;
+    const double legendW = legend ? widthMm * 0.3 : 0;
+    const double labelW = (widthMm - legendW - (legend ? 2 * pad : 0)) * 0.35 - pad;
     double pt = 8;
     for (; pt > 4; pt -= 0.5) {
-        const double line = unitsToMm(m.lineHeight(FontSpec{QStringLiteral("Arial"), pt}));
-        const bool barsFit = line <= heightMm / rows;
-        const bool legendFits = !legend || line * 1.3 * (rows + 1) <= heightMm;
-        if (barsFit && legendFits)
+        const FontSpec f{QStringLiteral("Arial"), pt};
+        const double line = unitsToMm(m.lineHeight(f));
+        bool fits = line <= heightMm / rows && (!legend || line * 1.3 * (rows + 1) <= heightMm);
+        for (const QString &label : labels) {
+            if (!fits)
+                break;
+            fits = unitsToMm(m.advance(f, label)) <= labelW &&
+                   (!legend || unitsToMm(m.advance(f, label + QStringLiteral("  100,0 %"))) <=
+                                   legendW - line * 0.8 - pad);
+        }
+        if (fits)
             break;
     }
     return pt;
@@ -119,7 +131,7 @@ QString populationCondition(StatPopulation p)
 
 double chartRoomMm() { return kBandHeight - kChartTop - 1; }
 
-ReportDefinition chartDefinition(const QString &name, const ChartStyle &style, int maxRows)
+ReportDefinition chartDefinition(const QString &name, const ChartStyle &style, const std::vector<ChartPage> &pages)
 {
     ReportDefinition d;
     d.name = name;
@@ -155,7 +167,15 @@ ReportDefinition chartDefinition(const QString &name, const ChartStyle &style, i
     chart.chart.valueField = QStringLiteral("NB");
     chart.chart.legend = style.legend;
     chart.chart.legendPercent = style.legend;
-    chart.chart.font = FontSpec{QStringLiteral("Arial"), fittingPointSize(height, maxRows, style.legend)};
+    // One font for every page: the one that fits the fullest of them.
+    double pt = 8;
+    for (const ChartPage &p : pages) {
+        QStringList labels;
+        for (const StatRow &r : p.rows)
+            labels << r.label;
+        pt = std::min(pt, fittingPointSize(kPageWidth, height, labels, style.legend));
+    }
+    chart.chart.font = FontSpec{QStringLiteral("Arial"), pt};
     b.add(chart);
     return d;
 }
@@ -180,10 +200,7 @@ Rows chartRows(const StatHeader &header, const std::vector<ChartPage> &pages)
 PageModel layoutCharts(const QString &name, const StatHeader &header, const std::vector<ChartPage> &pages,
                        const ChartStyle &style)
 {
-    int maxRows = 0;
-    for (const ChartPage &p : pages)
-        maxRows = std::max(maxRows, int(p.rows.size()));
-    return layoutReport(chartDefinition(name, style, maxRows), chartRows(header, pages));
+    return layoutReport(chartDefinition(name, style, pages), chartRows(header, pages));
 }
 
 } // namespace tlm::statistics

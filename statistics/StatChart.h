@@ -85,7 +85,8 @@ double chartRoomMm();
 // descending label order read in ascending order from the top. The chart never
 // runs off its page: a taller height asked is brought back to the room left,
 // and the font of labels, marks and legend gets smaller when the rows need it.
-report::ReportDefinition chartDefinition(const QString &name, const ChartStyle &style, int maxRows);
+report::ReportDefinition chartDefinition(const QString &name, const ChartStyle &style,
+                                         const std::vector<ChartPage> &pages);
 report::Rows chartRows(const StatHeader &header, const std::vector<ChartPage> &pages);
 report::PageModel layoutCharts(const QString &name, const StatHeader &header, const std::vector<ChartPage> &pages,
                                const ChartStyle &style);

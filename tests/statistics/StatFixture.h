@@ -7,7 +7,6 @@
 #include "core/Main_dmd.h"
 #include "platform/report/PageModel.h"
 
-#include <QLocale>
 
 namespace tlm::stattest {
 
@@ -83,7 +82,7 @@ inline QList<double> legendPercents(const report::Page &page)
         const QString t = i->text;
         const int end = t.lastIndexOf(QStringLiteral(" %"));
         const int start = t.lastIndexOf(QLatin1Char(' '), end - 1);
-        out << QLocale(QLocale::French).toDouble(t.mid(start + 1, end - start - 1));
+        out << t.mid(start + 1, end - start - 1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
     }
     return out;
 }

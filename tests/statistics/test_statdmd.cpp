@@ -204,7 +204,8 @@ private slots:
         for (double v : legendPercents(none.pages[0]))
             QCOMPARE(v, 0.0);
         QCOMPARE(legendPercents(none.pages[0]).size(), 24);
-        QCOMPARE(texts(none.pages[0], QStringLiteral("chart.value")).toSet().values(), QStringList{QStringLiteral("0")});
+        for (const QString &mark : texts(none.pages[0], QStringLiteral("chart.value")))
+            QCOMPARE(mark, QStringLiteral("0"));
         // "Année en cours": no period line.
         QCOMPARE(texts(dmd.layout(TdmdStatCahier::Liaisons, population(StatPopulation::All)).pages[0],
                        QStringLiteral("periode")),
@@ -232,6 +233,7 @@ private slots:
         add(QStringLiteral("02"), 3, 35, 1, QStringLiteral("E"));
         add(QStringLiteral("02"), 2, 1, 3, QStringLiteral("E"));
 
+        {
         TdmdStatAcc minor(&inst.main, kEtab, QStringLiteral("01"));
         TdmdStatAcc declared(&inst.main, kEtab, QStringLiteral("02"));
         const StatCriteria all = population(StatPopulation::All);
@@ -281,11 +283,16 @@ private slots:
         QCOMPARE(texts(declared.layout(TdmdStatAcc::Natures, all).pages[0], QStringLiteral("titre")),
                  QStringList{QStringLiteral("Statistiques NATURES LESIONS - Accidents déclarés (élèves + personnels)")});
 
+        }
+
         // Without the seat-group procedure: the seats' message.
+        inst.main.Disconnect();
         inst.db().executeImmediate(QStringLiteral("drop procedure STAT_ACC_SL2"));
         inst.tdb.commit();
+        inst.main.Connect();
+        TdmdStatAcc minor(&inst.main, kEtab, QStringLiteral("01"));
         try {
-            minor.layout(TdmdStatAcc::Sieges, all);
+            minor.layout(TdmdStatAcc::Sieges, population(StatPopulation::All));
             QFAIL("no error");
         } catch (const ETelmora &e) {
             QCOMPARE(e.message(), QStringLiteral("Echec du calcul des statistiques pour les sièges des lésions"));
@@ -331,7 +338,8 @@ private slots:
         const StatRows perTheme = dmd.count(TdmdStatAct::ParTheme, year);
         QCOMPARE(valueOf(perTheme, themes[1][1].toString()), 25.0);
         QCOMPARE(valueOf(perTheme, themes[0][1].toString()), -1.0);
-        QCOMPARE(int(perTheme.size()), themes.size() - 1);
+        QCOMPARE(int(perTheme.size()),
+                 inst.db().selectValue(QStringLiteral("select count(*) from F_THEME where FSELEC is null")).toInt());
 
         // 25 projects: 12 inches asked, brought back into one page.
         QCOMPARE(TdmdStatAct::chartHeightMm(10), 5 * 25.4);

@@ -46,6 +46,12 @@ QStringList jobNames(const QString &folder)
     return names;
 }
 
+// On the radio's mark (its middle may lie past its caption).
+void clickRadio(QRadioButton *r)
+{
+    QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2));
+}
+
 void typeDate(ui::MaskedDateEdit *field, const QString &digits)
 {
     QTest::mouseClick(field, Qt::LeftButton);
@@ -87,7 +93,7 @@ private slots:
         // A click in a date chooses "Date à date"; choosing a period goes to the start date.
         QTest::mouseClick(frm.medAu, Qt::LeftButton);
         QVERIFY(frm.rbDateADate->isChecked());
-        QTest::mouseClick(frm.rbAnneeEnCours, Qt::LeftButton);
+        clickRadio(frm.rbAnneeEnCours);
         QVERIFY(frm.rbAnneeEnCours->isChecked());
         QVERIFY(frm.medDu->hasFocus());
 
@@ -102,7 +108,9 @@ private slots:
         QCOMPARE(frm.criteria().population, StatPopulation::Division);
         QCOMPARE(frm.criteria().division, QString());
         QTest::keyClick(frm.cbxDivision, Qt::Key_Down);
-        QTest::mouseClick(frm.rbPersonnels, Qt::LeftButton);
+        QCOMPARE(frm.cbxDivision->currentIndex(), 0);
+        clickRadio(frm.rbPersonnels);
+        QVERIFY(frm.rbPersonnels->isChecked());
         QCOMPARE(frm.cbxDivision->currentIndex(), -1);
         QCOMPARE(frm.criteria().population, StatPopulation::Staff);
 
@@ -186,7 +194,7 @@ private slots:
 
         frm.medAu->clear();
         typeDate(frm.medAu, QStringLiteral("300625"));
-        QTest::mouseClick(frm.rbEleves, Qt::LeftButton);
+        clickRadio(frm.rbEleves);
         QTest::mouseClick(frm.findChild<QPushButton *>(QStringLiteral("cbxSiegesApercu")), Qt::LeftButton);
         QCOMPARE(previews, QList<int>{1});
         QCOMPARE(models[0].pageCount(), 2);
@@ -216,7 +224,7 @@ private slots:
         QVERIFY(jobNames(out.path()).isEmpty());
         QVERIFY(frm.isVisible());
 
-        QTest::mouseClick(frm.rbAnneeEnCours, Qt::LeftButton);
+        clickRadio(frm.rbAnneeEnCours);
         QTest::mouseClick(frm.okButton(), Qt::LeftButton);
         QCOMPARE(jobNames(out.path()),
                  QStringList{QStringLiteral("Statistiques des actions éducatives - Nombre d'élèves par thème")});
@@ -244,22 +252,30 @@ private slots:
                                       QStringLiteral("Statistiques - Accidents déclarés")}));
 
         // The projects cannot be counted: the activities window does not open.
+        inst.main.Disconnect();
         inst.db().executeImmediate(QStringLiteral("drop table F_PROJ"));
         inst.tdb.commit();
+        inst.main.Connect();
         ui::MessageService::clearTranscript();
         QVERIFY(!openStatistics(StatCommand::ActionsEducatives, ctx));
         QCOMPARE(messages(),
                  QStringList{QStringLiteral("Impossible d'initialiser les statistiques pour les activités")});
     }
 
-    // A preview as the user sees it, written into the build folder to be looked at.
+    // A preview as the user sees it, and the printed pages of the fullest
+    // charts, written into the build folder to be looked at.
     void previewScreenshot()
     {
+        const QString dir = QString::fromLocal8Bit(qgetenv("TELMORA_BINARY_DIR"));
+        if (dir.isEmpty())
+            QSKIP("no build folder");
         StatInstallation inst;
         auto v = inst.visit(QDate(2025, 3, 10));
         v.motifs = {11, 17, 22};
+        v.accident = test::TestDatabase::Accident{};
         inst.tdb.addVisit(v);
         v.motifs = {11};
+        v.accident.reset();
         inst.tdb.addVisit(v);
         TdmdStatCahier dmd(&inst.main, kEtab);
         const report::PageModel m = dmd.layout(TdmdStatCahier::Besoins, StatCriteria{});
@@ -267,10 +283,17 @@ private slots:
         preview.resize(1400, 1000);
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
-        const QString dir = QString::fromLocal8Bit(qgetenv("TELMORA_BINARY_DIR"));
-        if (dir.isEmpty())
-            QSKIP("no build folder");
+        preview.setZoomMode(report::ReportPreview::Zoom::PageWidth);
+        QCoreApplication::processEvents();
         QVERIFY(preview.grab().save(dir + QStringLiteral("/statistics_preview.png")));
+
+        QDir pages(dir + QStringLiteral("/statistics_pages"));
+        pages.removeRecursively();
+        QVERIFY(pages.mkpath(QStringLiteral(".")));
+        report::ReportPrinter printer(report::ReportPrinter::folderPrefix() + pages.path());
+        TdmdStatAcc acc(&inst.main, kEtab, QStringLiteral("01"));
+        QCOMPARE(printer.print(acc.layout(TdmdStatAcc::Sieges, StatCriteria{})), report::PrintResult::Printed);
+        QCOMPARE(printer.print(m), report::PrintResult::Printed);
     }
 };
 
