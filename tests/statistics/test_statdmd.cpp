@@ -8,6 +8,8 @@
 #include "statistics/StatAct_dmd.h"
 #include "statistics/StatCahier_dmd.h"
 
+#include <functional>
+
 using namespace tlm;
 using namespace tlm::statistics;
 using namespace tlm::stattest;
@@ -297,6 +299,47 @@ private slots:
         } catch (const ETelmora &e) {
             QCOMPARE(e.message(), QStringLiteral("Echec du calcul des statistiques pour les sièges des lésions"));
         }
+    }
+
+    // Each statistic names itself when its statement fails (the table it
+    // reads is gone).
+    void failuresNameTheirStatistic()
+    {
+        StatInstallation inst;
+        inst.main.Disconnect();
+        for (const char *table : {"F_PASMOT", "F_LIAIEL", "F_DEST", "F_PASAVI", "F_LIEU", "F_NATL"})
+            inst.db().executeImmediate(QStringLiteral("drop table ") + QLatin1String(table));
+        inst.tdb.commit();
+        inst.main.Connect();
+        TdmdStatCahier cahier(&inst.main, kEtab);
+        TdmdStatAcc acc(&inst.main, kEtab, QStringLiteral("02"));
+        const StatCriteria c;
+        const QList<std::pair<std::function<void()>, QString>> cases = {
+            {[&] { cahier.layout(TdmdStatCahier::Besoins, c); },
+             QStringLiteral("Impossible d'obtenir les statistiques pour les besoins et les suivis")},
+            {[&] { cahier.layout(TdmdStatCahier::Liaisons, c); },
+             QStringLiteral("Impossible d'obtenir les statistiques pour les liaisons")},
+            {[&] { cahier.layout(TdmdStatCahier::Destinations, c); },
+             QStringLiteral("Impossible d'obtenir les statistiques pour les destinations")},
+            {[&] { cahier.layout(TdmdStatCahier::Avis, c); },
+             QStringLiteral("Impossible d'obtenir les statistiques pour les dépistages")},
+            {[&] { cahier.layout(TdmdStatCahier::Accidents, c); },
+             QStringLiteral("Impossible d'obtenir les statistiques pour les besoins")},
+            {[&] { acc.layout(TdmdStatAcc::Lieux, c); },
+             QStringLiteral("Echec du calcul des statistiques pour les lieux")},
+            {[&] { acc.layout(TdmdStatAcc::Natures, c); },
+             QStringLiteral("Echec du calcul des statistiques pour les natures des lésions")},
+        };
+        for (const auto &[run, message] : cases) {
+            try {
+                run();
+                QFAIL(qPrintable(QStringLiteral("no error for ") + message));
+            } catch (const ETelmora &e) {
+                QCOMPARE(e.message(), message);
+            }
+        }
+        // The seats do not read what is gone.
+        QCOMPARE(acc.layout(TdmdStatAcc::Sieges, c).pageCount(), 2);
     }
 
     void activityCounts()
