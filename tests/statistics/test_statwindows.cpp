@@ -8,6 +8,7 @@
 #include "platform/ui/MessageService.h"
 #include "statistics/StatAcc_frm.h"
 #include "statistics/StatAct_frm.h"
+#include "statistics/StatAct_dmd.h"
 #include "statistics/StatCahier_frm.h"
 #include "statistics/StatWindows.h"
 
@@ -294,6 +295,13 @@ private slots:
         TdmdStatAcc acc(&inst.main, kEtab, QStringLiteral("01"));
         QCOMPARE(printer.print(acc.layout(TdmdStatAcc::Sieges, StatCriteria{})), report::PrintResult::Printed);
         QCOMPARE(printer.print(m), report::PrintResult::Printed);
+        const int nurse = inst.tdb.addHealthStaff(QStringLiteral("DUPONT"), QStringLiteral("Anne"));
+        for (int i = 1; i <= 25; ++i) {
+            const int proj = inst.tdb.addProject(QStringLiteral("Projet numéro %1").arg(i));
+            inst.tdb.addActivity(1, nurse, QDate(2025, 3, 1), QStringLiteral("Thème"), proj, i * 3);
+        }
+        TdmdStatAct act(&inst.main, nurse, kEtab);
+        QCOMPARE(printer.print(act.layout(TdmdStatAct::ParProjet, StatCriteria{})), report::PrintResult::Printed);
     }
 };
 
