@@ -3,7 +3,7 @@
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
 #include "platform/db/FbError.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 
 namespace tlm::statistics {
 

@@ -1,6 +1,6 @@
 #include "statistics/StatBase_frm.h"
 
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/MaskedDateEdit.h"
 #include "reports/ReportConventions.h"
 

@@ -1,6 +1,9 @@
 #include "statistics/StatWindows.h"
 
 #include "core/ETelmora.h"
+#include "frame/Commands.h"
+#include "frame/FrameHost.h"
+#include "frame/WorkContext.h"
 #include "platform/ui/MessageService.h"
 #include "statistics/StatAcc_frm.h"
 #include "statistics/StatAct_frm.h"
@@ -10,40 +13,64 @@
 
 namespace tlm::statistics {
 
-bool openStatistics(StatCommand command, const StatContext &context)
+namespace {
+
+std::function<void(QDialog &)> &runner()
 {
-    const bool needsEtab = command != StatCommand::ActionsEducatives;
-    if (needsEtab && context.etab.trimmed().isEmpty()) {
-        ui::MessageService::showWarning(QStringLiteral("Veuillez sélectionner un établissement"));
-        return false;
-    }
-    std::unique_ptr<QDialog> window;
+    static std::function<void(QDialog &)> r;
+    return r;
+}
+
+using Maker = std::function<std::unique_ptr<TfrmStatBase>(const frame::CommandRequest &)>;
+
+void runWindow(const frame::CommandRequest &r, const Maker &make)
+{
+    std::unique_ptr<TfrmStatBase> window;
     try {
-        switch (command) {
-        case StatCommand::Cahier:
-            window = std::make_unique<TfrmStatCahier>(context.main, context.etab, context.printer, context.parent);
-            break;
-        case StatCommand::AccBenins:
-        case StatCommand::AccDeclares:
-            window = std::make_unique<TfrmStatAcc>(
-                context.main, context.etab,
-                command == StatCommand::AccBenins ? QStringLiteral("01") : QStringLiteral("02"), context.printer,
-                context.parent);
-            break;
-        case StatCommand::ActionsEducatives:
-            window = std::make_unique<TfrmStatAct>(context.main, context.mifId, context.etab, context.printer,
-                                                   context.parent);
-            break;
-        }
+        window = make(r);
     } catch (const ETelmora &e) {
         ui::MessageService::showError(e.message());
-        return false;
+        return;
     }
-    if (context.run)
-        context.run(*window);
+    frame::TFrameHost *host = &r.host;
+    QObject::connect(window.get(), &reports::TfrmImpBase::helpRequested, window.get(),
+                     [host](int topic) { host->showHelp(topic); });
+    if (runner())
+        runner()(*window);
     else
         window->exec();
-    return true;
+}
+
+} // namespace
+
+void setWindowRunner(std::function<void(QDialog &)> r) { runner() = std::move(r); }
+
+void registerStatistics(frame::TFrameRegistry &frame)
+{
+    const QList<std::pair<QString, Maker>> commands = {
+        {QStringLiteral("mniStatCahier"),
+         [](const frame::CommandRequest &r) {
+             return std::make_unique<TfrmStatCahier>(&r.dmd, r.context.CurrentEtab(), &r.context.ReportPrinter(),
+                                                     r.parent);
+         }},
+        {QStringLiteral("mniStatAccBenins"),
+         [](const frame::CommandRequest &r) {
+             return std::make_unique<TfrmStatAcc>(&r.dmd, r.context.CurrentEtab(), QStringLiteral("01"),
+                                                  &r.context.ReportPrinter(), r.parent);
+         }},
+        {QStringLiteral("mniStatAccDeclares"),
+         [](const frame::CommandRequest &r) {
+             return std::make_unique<TfrmStatAcc>(&r.dmd, r.context.CurrentEtab(), QStringLiteral("02"),
+                                                  &r.context.ReportPrinter(), r.parent);
+         }},
+        {QStringLiteral("mniStatAE"),
+         [](const frame::CommandRequest &r) {
+             return std::make_unique<TfrmStatAct>(&r.dmd, r.context.UserMifId(), r.context.CurrentEtab(),
+                                                  &r.context.ReportPrinter(), r.parent);
+         }},
+    };
+    for (const auto &[action, make] : commands)
+        frame.addCommand(frame::menuCommand(action), [make](const frame::CommandRequest &r) { runWindow(r, make); });
 }
 
 } // namespace tlm::statistics

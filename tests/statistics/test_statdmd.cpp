@@ -3,7 +3,7 @@
 
 #include "StatFixture.h"
 #include "core/ETelmora.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "statistics/StatAcc_dmd.h"
 #include "statistics/StatAct_dmd.h"
 #include "statistics/StatCahier_dmd.h"

@@ -3,7 +3,7 @@
 
 #include "StatFixture.h"
 #include "platform/report/ReportPreview.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/MaskedDateEdit.h"
 #include "platform/ui/MessageService.h"
 #include "statistics/StatAcc_frm.h"
@@ -11,6 +11,8 @@
 #include "statistics/StatAct_dmd.h"
 #include "statistics/StatCahier_frm.h"
 #include "statistics/StatWindows.h"
+#include "frame/Commands.h"
+#include "support/FakeHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -231,36 +233,52 @@ private slots:
                  QStringList{QStringLiteral("Statistiques des actions éducatives - Nombre d'élèves par thème")});
     }
 
-    void opening()
+    // The commands of the menu, run as the frame runs them.
+    void commands()
     {
         StatInstallation inst;
         QTemporaryDir out;
-        report::ReportPrinter printer(report::ReportPrinter::folderPrefix() + out.path());
+        testsupport::FakeHost host(&inst.main);
+        host.context().ReportPrinter().setPrinterName(report::ReportPrinter::folderPrefix() + out.path());
+        registerStatistics(host);
         QStringList opened;
-        StatContext ctx;
-        ctx.main = &inst.main;
-        ctx.printer = &printer;
-        ctx.run = [&](QDialog &d) { opened << d.windowTitle(); };
-        for (StatCommand c : {StatCommand::Cahier, StatCommand::AccBenins, StatCommand::AccDeclares}) {
+        setWindowRunner([&](QDialog &d) {
+            opened << d.windowTitle();
+            if (auto *stat = qobject_cast<TfrmStatBase *>(&d))
+                emit stat->helpRequested(7);
+        });
+
+        // Without establishment the frame refuses all but the educational actions.
+        frame::RefusalState noEtab;
+        for (const char *action : {"mniStatCahier", "mniStatAccBenins", "mniStatAccDeclares"}) {
             ui::MessageService::clearTranscript();
-            QVERIFY(!openStatistics(c, ctx));
+            QVERIFY(!frame::passRefusals(frame::menuCommand(QLatin1String(action)), noEtab));
             QCOMPARE(messages(), QStringList{QStringLiteral("Veuillez sélectionner un établissement")});
         }
-        QVERIFY(openStatistics(StatCommand::ActionsEducatives, ctx));
-        ctx.etab = kEtab;
-        QVERIFY(openStatistics(StatCommand::AccDeclares, ctx));
+        QVERIFY(frame::passRefusals(frame::menuCommand(QStringLiteral("mniStatAE")), noEtab));
+        QVERIFY(host.runCommand(QStringLiteral("mniStatAE")));
+
+        host.context().setCurrentEtab(kEtab, 1);
+        for (const char *action : {"mniStatCahier", "mniStatAccBenins", "mniStatAccDeclares"})
+            QVERIFY(host.runCommand(QLatin1String(action)));
         QCOMPARE(opened, (QStringList{QStringLiteral("Statistiques - Actions éducatives"),
+                                      QStringLiteral("Statistiques - Cahier infirmier"),
+                                      QStringLiteral("Statistiques - Accidents bénins"),
                                       QStringLiteral("Statistiques - Accidents déclarés")}));
+        QVERIFY(host.calls.contains(QStringLiteral("showHelp(7)")));
 
         // The projects cannot be counted: the activities window does not open.
         inst.main.Disconnect();
         inst.db().executeImmediate(QStringLiteral("drop table F_PROJ"));
         inst.tdb.commit();
         inst.main.Connect();
+        opened.clear();
         ui::MessageService::clearTranscript();
-        QVERIFY(!openStatistics(StatCommand::ActionsEducatives, ctx));
+        QVERIFY(host.runCommand(QStringLiteral("mniStatAE")));
+        QVERIFY(opened.isEmpty());
         QCOMPARE(messages(),
                  QStringList{QStringLiteral("Impossible d'initialiser les statistiques pour les activités")});
+        setWindowRunner({});
     }
 
     // A preview as the user sees it, and the printed pages of the fullest
