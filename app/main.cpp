@@ -12,6 +12,7 @@
 #include "platform/ui/MessageService.h"
 #include "reports/ImpCahierV1_frm.h"
 #include "reports/ImpCahierV2_frm.h"
+#include "statistics/StatWindows.h"
 
 #include <QDir>
 
@@ -38,6 +39,7 @@ int main(int argc, char **argv)
         tlm::activities::registerActivityWindows(frmMain);
         tlm::reports::registerCahierV1(frmMain);
         tlm::reports::registerCahierV2(frmMain);
+        tlm::statistics::registerStatistics(frmMain);
         if (!frmMain.start())
             return 1;
         frmMain.show();
