@@ -40,6 +40,7 @@ const QString kCurrentYear = QStringLiteral("select ANNEE from F_VERSION");
 const QString kVisits = QStringLiteral(
     "select PNUM,PERSNUM,PDA,PHA,PHD,PNAT,PAU,PSY,PSD,PNP,POBS,IMIFME,PERSCAT,UAARNE "
     "from F_PASSAG order by PERSNUM,PNUM");
+const QString kArchivedCount = QStringLiteral("select count(*) from H_PASSAG where ANNEE = :an");
 const QString kNewHistoryNumber = QStringLiteral("select NEW_ID from INC_PASSHIST_ID");
 const QString kInsertVisit = QStringLiteral(
     "insert into H_PASSAG (PNUM,PERSNUM,PDA,PHA,PHD,PNAT,PAU,PSY,PSD,PNP,POBS,IMIFME,ANNEE,PERSCAT,UAARNE) "
@@ -344,7 +345,7 @@ void TdmdChangAnn::archiveVisits(int schoolYear, const ChangAnnObserver &observe
         insertChild[k]->setSql(QString::fromUtf8(kChildKinds[k].insert));
     }
 
-    int position = 0;
+    int position = 0, archived = 0;
     auto archivePerson = [&](int id) {
         // take(): a visit is archived once even if its person were listed twice.
         const QVector<QVariantList> visits = visitsOfPerson.take(id);
@@ -367,6 +368,7 @@ void TdmdChangAnn::archiveVisits(int schoolYear, const ChangAnnObserver &observe
                     insertChild[k]->execute(row);
                 }
             }
+            ++archived;
         }
         step(observer, ++position);
     };
@@ -374,6 +376,15 @@ void TdmdChangAnn::archiveVisits(int schoolYear, const ChangAnnObserver &observe
         archivePerson(id);
     for (int id : m_presentStaff)
         archivePerson(id);
+
+    // The visits are deleted in the last phase: their copies are counted first.
+    FbStatement check(m_db, &IBtrnChangAnn);
+    check.setSql(kArchivedCount);
+    check.setParams({annee});
+    if (check.executeScalar().toInt() != archived) {
+        m_cause = QStringLiteral("the history does not hold every archived visit");
+        throw ETelmora(kArchiveFailure);
+    }
 }
 
 void TdmdChangAnn::removeDeparted(const ChangAnnObserver &observer)

@@ -170,15 +170,15 @@ struct Seed
     QString dump() { return tlm::test::dumpTables(tdb.db()); }
     qint64 visitNumbering() { return tlm::test::generatorValue(tdb.db(), QStringLiteral("PASSAGE_ID")); }
 
-    // A test trigger that makes one statement of the change fail.
-    void injectFailure(const QString &table, const QString &event)
+    // A test trigger on one statement of the change: by default it fails.
+    void injectFailure(const QString &table, const QString &event, const QString &when = QStringLiteral("BEFORE"),
+                       const QString &body = QStringLiteral("EXCEPTION E_INJECTED;"))
     {
         auto &db = tdb.db();
         db.executeImmediate(QStringLiteral("CREATE EXCEPTION E_INJECTED 'injected failure'"));
         tdb.commit();
-        db.executeImmediate(QStringLiteral("CREATE TRIGGER T_INJECTED FOR ") + table +
-                            QStringLiteral(" BEFORE ") + event +
-                            QStringLiteral(" AS BEGIN EXCEPTION E_INJECTED; END"));
+        db.executeImmediate(QStringLiteral("CREATE TRIGGER T_INJECTED FOR %1 %2 %3 AS BEGIN %4 END")
+                                .arg(table, when, event, body));
         tdb.commit();
     }
 };

@@ -157,19 +157,27 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("event");
         QTest::addColumn<QString>("message");
-        QTest::newRow("archiving a reason") << "H_PASMOT" << "INSERT" << "Erreur pendant l'historisation des passages";
+        QTest::addColumn<QString>("body");  // "" the trigger raises
+        QTest::newRow("archiving a reason") << "H_PASMOT" << "INSERT" << "Erreur pendant l'historisation des passages" << "";
+        // A copy that does not stay in the history is found before the visits are deleted.
+        QTest::newRow("an archived visit vanishes") << "H_PASSAG" << "INSERT" << "Erreur pendant l'historisation des passages"
+                                                    << "DELETE FROM H_PASSAG WHERE PNUM = NEW.PNUM;";
         QTest::newRow("removing a person who left")
-            << "H_PASSAG" << "DELETE" << "Erreur pendant la suppression des personnes ayant quitté le ou les établissements";
+            << "H_PASSAG" << "DELETE" << "Erreur pendant la suppression des personnes ayant quitté le ou les établissements" << "";
         QTest::newRow("moving the year, after the numbering reset")
-            << "F_VERSION" << "UPDATE" << "Erreur pendant la réinitialisation des données pour la nouvelle année scolaire";
+            << "F_VERSION" << "UPDATE" << "Erreur pendant la réinitialisation des données pour la nouvelle année scolaire" << "";
     }
     void failureLeavesTheDatabaseAsBefore()
     {
         QFETCH(QString, table);
         QFETCH(QString, event);
         QFETCH(QString, message);
+        QFETCH(QString, body);
         Seed s;
-        s.injectFailure(table, event);
+        if (body.isEmpty())
+            s.injectFailure(table, event);
+        else
+            s.injectFailure(table, event, QStringLiteral("AFTER"), body);
         const QString before = s.dump();
         const qint64 numbering = s.visitNumbering();
         QVERIFY(numbering > 0);
@@ -181,7 +189,8 @@ private slots:
             raised = e.message();
         }
         QCOMPARE(raised, message);
-        QVERIFY2(dmd.failureCause().contains(QStringLiteral("injected failure")), qPrintable(dmd.failureCause()));
+        const QString cause = body.isEmpty() ? QStringLiteral("injected failure") : QStringLiteral("every archived visit");
+        QVERIFY2(dmd.failureCause().contains(cause), qPrintable(dmd.failureCause()));
         const QString diff = test::firstDifference(before, s.dump());
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         QCOMPARE(s.visitNumbering(), numbering);
