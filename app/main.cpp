@@ -10,6 +10,7 @@
 #include "platform/ui/French.h"
 #include "platform/ui/MessageService.h"
 #include "reports/ImpCahierV2_frm.h"
+#include "yearchange/ChangAnnCommand.h"
 
 #include <QDir>
 
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
         tlm::people::registerPeopleWindows(frmMain);
         tlm::activities::registerActivityWindows(frmMain);
         tlm::reports::registerCahierV2(frmMain);
+        tlm::yearchange::registerYearChange(frmMain);
         if (!frmMain.start())
             return 1;
         frmMain.show();

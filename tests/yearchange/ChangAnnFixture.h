@@ -30,7 +30,8 @@ struct Seed
     int visitFull = 0, visitErroneous = 0, visitHand = 0, visitGone = 0;
     int visitStaff = 0, visitExternal = 0, visitGoneStaff = 0;
 
-    Seed()
+    // attachApp=false: the code under test makes its own connection.
+    explicit Seed(bool attachApp = true)
     {
         auto &db = tdb.db();
         tdb.setSchoolYear(QStringLiteral("2006"));
@@ -135,7 +136,8 @@ struct Seed
         app.setDatabaseName(tdb.databasePath());
         app.setUserName(QStringLiteral("TELMORA"));
         app.setPassword(QStringLiteral("telmora"));
-        app.open();
+        if (attachApp)
+            app.open();
     }
 
     // One history visit with one row of every child table.
