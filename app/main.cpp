@@ -13,6 +13,7 @@
 #include "reports/ImpCahierV1_frm.h"
 #include "reports/ImpCahierV2_frm.h"
 #include "statistics/StatWindows.h"
+#include "yearchange/ChangAnnCommand.h"
 
 #include <QDir>
 
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
         tlm::reports::registerCahierV1(frmMain);
         tlm::reports::registerCahierV2(frmMain);
         tlm::statistics::registerStatistics(frmMain);
+        tlm::yearchange::registerYearChange(frmMain);
         if (!frmMain.start())
             return 1;
         frmMain.show();

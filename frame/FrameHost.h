@@ -55,6 +55,10 @@ public:
     virtual void BuildUserMenu() = 0;
     // The help topic (0: the main topic).
     virtual void showHelp(int topic) = 0;
+    // The school year is read again from the database (after the school-year
+    // change): the context's SchoolYear, the status bar and whether the change
+    // command is enabled. ETelmora when it cannot be read.
+    virtual void CheckSchoolYear() = 0;
 };
 
 // What a window factory is given.

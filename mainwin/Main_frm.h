@@ -82,7 +82,7 @@ public:
     void BuildEtabMenu() override;
     void BuildUserMenu() override;
     void ApplyUserRights(const QString &user);
-    void CheckSchoolYear();
+    void CheckSchoolYear() override;
     void CheckDatabaseVersion();
     // The folder with its missing parents; removes a folder with all it holds.
     static void ForceDirectory(const QString &folder);

@@ -57,6 +57,8 @@ void FakeHost::BuildUserMenu() { calls << QStringLiteral("BuildUserMenu"); }
 
 void FakeHost::showHelp(int topic) { calls << QStringLiteral("showHelp(%1)").arg(topic); }
 
+void FakeHost::CheckSchoolYear() { calls << QStringLiteral("CheckSchoolYear"); }
+
 void FakeHost::addFactory(frame::ChildKind kind, frame::ChildFactory factory) { factories.insert(kind, std::move(factory)); }
 
 void FakeHost::addCommand(const frame::CommandSpec &spec, frame::CommandHandler handler)

@@ -36,6 +36,7 @@ public:
     void BuildEtabMenu() override;
     void BuildUserMenu() override;
     void showHelp(int topic) override;
+    void CheckSchoolYear() override;
 
     // TFrameRegistry
     void addFactory(frame::ChildKind kind, frame::ChildFactory factory) override;
