@@ -6,6 +6,8 @@
 // stays running until released.
 
 #include "core/CoreFixture.h"
+#include "core/PasswordCodec.h"
+#include "platform/machine/Process.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -16,7 +18,7 @@
 
 namespace tlm::containertest {
 
-inline const QString kAdminPassword = QStringLiteral("Clé-admin 7");
+inline const QString kAdminPassword = QStringLiteral("Cle-admin 7");
 
 inline const QString kNotSecured = QStringLiteral(
     "La base TELMORA n'est plus sécurisée. Un autre module est peut-être déjà lancé : "
@@ -50,7 +52,10 @@ struct ContainerInstall : coretest::Installation
     {
         QVERIFY(tdb.isValid());
         QVERIFY(tdb.installMachine());
-        tdb.addLogin(QStringLiteral("admin"), kAdminPassword, 0);
+        // The empty database comes with its "admin" login: give it a known password.
+        tdb.db().execute(QStringLiteral("update F_INFIRM set PASSMOT=? where PASSLOG=?"),
+                         {PasswordCodec::hash(kAdminPassword, 1000), QStringLiteral("admin")});
+        tdb.commit();
         tdb.addLogin(QStringLiteral("infirm"), QStringLiteral("autre"), 0);
         if (content == Content::Garbage) {
             tdb.detach();
@@ -67,6 +72,13 @@ struct ContainerInstall : coretest::Installation
     QString recordFile() const { return tdb.rootDir() + QStringLiteral("/stub-record.txt"); }
     QString doneFile() const { return tdb.rootDir() + QStringLiteral("/stub-done"); }
     QString releaseFile() const { return tdb.rootDir() + QStringLiteral("/stub-release"); }
+    // True once the stub has started and ended.
+    bool stubEnded() const
+    {
+        QFile f(doneFile() + QStringLiteral(".pid"));
+        return QFileInfo::exists(doneFile()) && f.open(QIODevice::ReadOnly) &&
+               !machine::Process::isRunning(f.readAll().trimmed().toLongLong());
+    }
     QString gdb() const { return QDir(dataDir()).filePath(QStringLiteral("telmora.gdb")); }
 
     void writeStub(bool hold)
@@ -76,6 +88,7 @@ struct ContainerInstall : coretest::Installation
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         const QString script = QStringLiteral(
             "#!/bin/sh\n"
+            "echo $$ > '%4.pid'\n"
             "pwd -P > '%1.tmp'\n"
             "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1.tmp'; done\n"
             "mv '%1.tmp' '%1'\n"

@@ -107,7 +107,7 @@ void TestPrograms::terminationSignals()
     Program rest;
     rest.start(qEnvironmentVariable("CONTAINER_DRIVER"), inst,
                QStringLiteral("admin:") + (garbage ? QStringLiteral("x") : kAdminPassword));
-    QVERIFY(waitFor([&] { return QFileInfo::exists(inst.doneFile()); }, 30000));
+    QVERIFY(waitFor([&] { return inst.stubEnded(); }, 30000));
     QCOMPARE(inst.record(), inst.expectedRecord(QStringLiteral("Rst")));
     QVERIFY(QFileInfo::exists(inst.gdb()));
     QVERIFY(rest.process.state() == QProcess::Running);
@@ -124,7 +124,7 @@ void TestPrograms::terminationSignals()
         other.release();
     }
     ::kill(pid_t(rest.process.processId()), signal);
-    QVERIFY(rest.process.waitForFinished(20000));
+    QVERIFY2(rest.process.waitForFinished(20000), qPrintable(rest.texts().join(QLatin1Char('|'))));
     QCOMPARE(rest.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(rest.process.exitCode(), 0);
     QVERIFY(inst.secured());

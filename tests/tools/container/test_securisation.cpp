@@ -4,6 +4,7 @@
 // the backup tool or another attachment still holds the database.
 
 #include "ContainerFixture.h"
+#include "core/RegistryVariable.h"
 #include "platform/machine/FileInUse.h"
 #include "support/HeldAttachment.h"
 #include "tools/container/FSecurisation.h"
@@ -59,7 +60,7 @@ void TestSecurisation::attempts_data()
     using A = TSessionAdmin::Attempt;
     QTest::newRow("user in another case") << C::Database << "Admin" << kAdminPassword << A::NotAdmin;
     QTest::newRow("another user, right password") << C::Database << "infirm" << "autre" << A::NotAdmin;
-    QTest::newRow("wrong password") << C::Database << "admin" << "clé-admin 7" << A::WrongPassword;
+    QTest::newRow("wrong password") << C::Database << "admin" << "cle-admin 7" << A::WrongPassword;
     QTest::newRow("right password") << C::Database << "admin" << kAdminPassword << A::Granted;
     QTest::newRow("damaged database") << C::Garbage << "admin" << "n'importe" << A::Granted;
 }
@@ -219,8 +220,7 @@ void TestSecurisation::anotherAttachmentBlocksSecuring()
     coretest::ModalDriver driver;
     driver.login(QStringLiteral("admin"), kAdminPassword);
     QVERIFY(window.start());
-    QVERIFY(waitFor([&] { return QFileInfo::exists(inst.doneFile()); }));
-    QVERIFY(waitFor([&] { return !window.session().backupToolRunning(); }));
+    QVERIFY(waitFor([&] { return inst.stubEnded(); }));
     window.show();
 
     test::HeldAttachment other;
