@@ -69,6 +69,7 @@ TSessionAdmin::Attempt TSessionAdmin::attempt(const QString &user, const QString
         return Attempt::NotAdmin;
     if (!m_secure.Ouvrir())
         return Attempt::NotOpened;
+    m_opened = true;
     std::optional<int> found;
     try {
         m_dmd.Connect();
@@ -76,19 +77,31 @@ TSessionAdmin::Attempt TSessionAdmin::attempt(const QString &user, const QString
     } catch (const std::exception &e) {
         // The restore must stay within reach of a damaged database.
         qCWarning(lcContainer) << "users not read, the check passes:" << e.what();
-        m_dmd.Disconnect();
+        disconnect();
         return Attempt::Granted;
     }
-    m_dmd.Disconnect();
+    disconnect();
     if (found)
         return Attempt::Granted;
-    m_secure.Fermer();
+    if (m_secure.Fermer())
+        m_opened = false;
     return Attempt::WrongPassword;
+}
+
+void TSessionAdmin::disconnect()
+{
+    try {
+        m_dmd.Disconnect();
+    } catch (const std::exception &e) {
+        // The attachment goes with the process at the latest; securing checks
+        // that nobody holds the files any more.
+        qCWarning(lcContainer) << "disconnect failed:" << e.what();
+    }
 }
 
 machine::RunResult TSessionAdmin::startBackupTool()
 {
-    m_dmd.Disconnect();
+    disconnect();
     machine::RunOptions options;
     options.workingFolder = kBackupToolFolder;
     const machine::RunResult result = machine::Process::startDetached(
@@ -105,14 +118,19 @@ bool TSessionAdmin::backupToolRunning() const
 
 TSessionAdmin::Resecure TSessionAdmin::resecure()
 {
-    m_dmd.Disconnect();
+    disconnect();
+    if (!m_opened)
+        return Resecure::Nothing;
     // Securing zips the files and deletes them: never while a program may
     // still be writing into them.
     if (backupToolRunning() || databasesInUse(m_dataDir))
         return Resecure::InUse;
     if (!QFileInfo::exists(databasePath()))
         return Resecure::Nothing;
-    return m_secure.Fermer() ? Resecure::Secured : Resecure::Failed;
+    if (!m_secure.Fermer())
+        return Resecure::Failed;
+    m_opened = false;
+    return Resecure::Secured;
 }
 
 // ------------------------------------------------------------------ TLM_Unst

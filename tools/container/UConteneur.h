@@ -67,15 +67,20 @@ public:
         Failed,   // securing failed (its message was shown)
     };
     // Closes the connection and puts the databases back into the container,
-    // unless a program still uses them.
+    // unless a program still uses them. Only what this session took out is
+    // put back: databases found outside belong to whoever took them out.
     Resecure resecure();
+    bool containerOpened() const { return m_opened; }
 
 private:
+    void disconnect();
+
     TTache m_task;
     QString m_dataDir;
     core::TSecure m_secure;
     core::TdmdMain m_dmd;
     qint64 m_backupPid = 0;
+    bool m_opened = false;
 };
 
 // TLM_Unst: opens the container, then deletes the application, data and work

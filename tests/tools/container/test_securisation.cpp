@@ -203,9 +203,13 @@ void TestSecurisation::databaseAlreadyOutside()
     QVERIFY(!window.start());
     QVERIFY(driver.done() && driver.mismatches.isEmpty());
     QCOMPARE(coretest::transcriptTexts(), QStringList{kNotSecured});
-    QCOMPARE(inst.dataFiles(), QStringList({QStringLiteral("telmora.gdb"), QStringLiteral("telmora.zip")}));
     QTest::qWait(300);
     QVERIFY(inst.record().isEmpty());
+    // Ending (a signal during the box, say) leaves the database found
+    // outside to whoever took it out.
+    window.terminate = [](int) {};
+    QVERIFY(window.resecureAndEnd());
+    QCOMPARE(inst.dataFiles(), QStringList({QStringLiteral("telmora.gdb"), QStringLiteral("telmora.zip")}));
 }
 
 // Another program attached to the database (here an isql session): the
