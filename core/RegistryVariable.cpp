@@ -1,5 +1,6 @@
 #include "core/RegistryVariable.h"
 
+#include "platform/machine/Paths.h"
 #include "platform/machine/Registry.h"
 
 #include <QDate>
@@ -255,6 +256,18 @@ bool write(const QString &valueName, const QString &value, const TRegistryErrorN
             });
   variable.WriteValue(value);
   return !failed;
+}
+
+QString folder(const QString &valueName, bool lowerCase) { return nativeFolder(read(valueName), lowerCase); }
+
+QString nativeFolder(const QString &text, bool lowerCase) {
+  QString value = text;
+  if (tlm::machine::Paths::isNative(value))
+    return value;
+  if (lowerCase)
+    value = value.toLower();
+  const QString native = tlm::machine::Paths::toNative(value);
+  return native.isEmpty() ? value : native;
 }
 
 }  // namespace AppRegistry

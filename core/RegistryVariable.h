@@ -129,6 +129,13 @@ inline const QString DateSvg = QStringLiteral("DateSvg");
 QString read(const QString &valueName, bool writeOnDef = true, const TRegistryErrorNotify &onError = {});
 // Writes one value; false when the write failed (the error also reaches onError).
 bool write(const QString &valueName, const QString &value, const TRegistryErrorNotify &onError = {});
+// A folder value as the programs use it: a Windows-form folder is translated
+// to its native path (left as read when its drive is unknown), lower-cased
+// first when lowerCase is set (the data folder, whose names are compared
+// without case); a native folder is taken as it is, its case mattering here.
+QString folder(const QString &valueName, bool lowerCase = false);
+// The same translation for a value already read.
+QString nativeFolder(const QString &value, bool lowerCase = false);
 }  // namespace AppRegistry
 
 }  // namespace tlm::core

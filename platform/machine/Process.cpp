@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -278,6 +279,23 @@ RunResult Process::startDetached(const QString& program, const QStringList& argu
     result.pid = pid;
     result.exitCode = 0;
     return result;
+}
+
+bool Process::isRunning(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    // The state is the field after the command name, which is in parentheses
+    // and may itself hold blanks or parentheses.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0 || close + 2 >= line.size())
+        return false;
+    const char state = line.at(close + 2);
+    return state != 'Z' && state != 'X';
 }
 
 } // namespace tlm::machine

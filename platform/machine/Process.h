@@ -60,6 +60,10 @@ public:
     static RunResult startDetached(const QString& commandLine, const RunOptions& options = {});
     static RunResult startDetached(const QString& program, const QStringList& arguments,
                                    const RunOptions& options = {});
+
+    // True while the process of that id (a detached start's pid) has not ended;
+    // a process that ended but was not yet reaped counts as ended.
+    static bool isRunning(qint64 pid);
 };
 
 } // namespace tlm::machine
