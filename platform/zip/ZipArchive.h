@@ -106,6 +106,9 @@ public:
 
   // Reads every entry fully, checking the password and the CRC.
   bool test();
+  // Reads one entry (name compared as indexOf does) into memory, checking
+  // its CRC; for small entries such as a description file.
+  bool readEntry(const QString &name, QByteArray *data);
 
   QString errorString() const { return m_error; }
 
