@@ -5,6 +5,7 @@
 #include "platform/ui/Clock.h"
 #include "platform/ui/MessageService.h"
 #include "platform/zip/ZipArchive.h"
+#include "platform/zip/ZipSpan.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -181,6 +182,47 @@ void TOrvandApp::Record(const QString &kind, const QString &comment, const QStri
   m_svg.RecordOperation(*Params, Code, kind, DefaultPlace, comment, zip);
 }
 
+QString TOrvandApp::FetchImage(const QString &zip, const QString &tempFolder, int *volumes) {
+  if (volumes)
+    *volumes = 1;
+  if (DriveType(ExtractFileDrive(zip)) != DRIVE_REMOVABLE)
+    return NativePath(zip);
+  if (!AskDisk(DiskRequest::Last,
+               "Veuillez insérer le dernier volume de cette\r\nimage de sauvegarde, puis cliquez sur OK", 0))
+    throw EOrvand(kInterrupted);
+  const QString local = NativePath(tempFolder);
+  const QString last = local + "/volume_last.zip";
+  QFile::remove(last);
+  if (!QFile::copy(NativePath(zip), last))
+    throw EOrvand("Image de sauvegarde introuvable\r\n(" + zip + ")");
+  const int count = tlm::zip::spannedVolumeCount(last);
+  if (volumes)
+    *volumes = count;
+  if (count <= 1)
+    return last;
+  QStringList parts;
+  for (int n = 1; n < count; ++n) {
+    if (!AskDisk(DiskRequest::Volume,
+                 "Veuillez insérer le volume n°" + QString::number(n) + " de cette" + "\r\n" +
+                     "image de sauvegarde, puis cliquez sur OK",
+                 n))
+      throw EOrvand(kInterrupted);
+    const QString part = local + QString("/volume_%1.zip").arg(n);
+    QFile::remove(part);
+    if (!QFile::copy(NativePath(zip), part))
+      throw EOrvand("Image de sauvegarde introuvable\r\n(" + zip + ")");
+    parts << part;
+  }
+  parts << last;
+  const QString joined = local + "/image.zip";
+  QString error;
+  if (!tlm::zip::joinSpanned(parts, joined, &error))
+    throw EOrvand("Image de sauvegarde non valide, \r\n" + error);
+  for (const QString &p : parts)
+    QFile::remove(p);
+  return joined;
+}
+
 void TOrvandApp::Optimise() { OptimiseApp(3, *Params, Code, Silent); }
 
 // ---------------------------------------------------------------------------
@@ -240,6 +282,47 @@ bool TOrvandAppBackup::AskBlankDisk(const QString &drive) {
   }
   ++Volume;
   return true;
+}
+
+bool TOrvandAppBackup::WriteVolumes(const QString &localZip) {
+  const auto letter = tlm::machine::Drives::letterOf(Drive);
+  auto freeSpace = [&]() -> qint64 {
+    const auto space = letter ? tlm::machine::Drives::space(*letter) : std::nullopt;
+    return space ? space->second : 0;
+  };
+  const QString name = ExtractFileName(ZipName);
+  QString error;
+  bool ok;
+  if (QFileInfo(localZip).size() <= freeSpace()) {
+    // The image fits on the disk: written once, whole.
+    QFile::remove(NativePath(ZipName));
+    ok = QFile::copy(localZip, NativePath(ZipName));
+    if (!ok)
+      error = "Impossible d'écrire l'image de sauvegarde\r\n\"" + ZipName + "\"";
+  } else {
+    // Cut at each disk's free space; every volume is named like the image.
+    ok = tlm::zip::writeSpanned(
+        localZip,
+        [&](int volume, QString *path, qint64 *capacity) {
+          if (volume > 1) {
+            Volume = volume;
+            if (!AskBlankDisk(Drive))
+              return false;
+          }
+          *path = NativePath(IncludeBackslash(Drive) + name);
+          *capacity = freeSpace();
+          return !path->isEmpty();
+        },
+        nullptr, &error);
+  }
+  QFile::remove(localZip);
+  if (ok)
+    return true;
+  QFile::remove(NativePath(IncludeBackslash(Drive) + name));  // the volume being written
+  if (Cancelled)
+    return false;
+  Aborted = true;
+  throw EOrvand(error.isEmpty() ? "Impossible d'écrire l'image de sauvegarde\r\n\"" + ZipName + "\"" : error);
 }
 
 void TOrvandAppBackup::WriteInfo() {
@@ -302,9 +385,11 @@ void TOrvandAppBackup::RunBackup(const QString &folder) {
     }
     ZipName = ImageName(target, BackupDate.date());
     const QString work = NativePath(WorkFolder());
+    const bool removable = DriveType(ExtractFileDrive(target)) == DRIVE_REMOVABLE;
+    const QString zipFile = removable ? work + "/image.zip.tmp" : NativePath(ZipName);
     tlm::zip::ZipArchive zip;
     // The 99th image of a day is written anew, never merged with the old one.
-    if (!zip.open(NativePath(ZipName), tlm::zip::OpenMode::Truncate))
+    if (!zip.open(zipFile, tlm::zip::OpenMode::Truncate))
       throw EOrvand("Impossible de créer le fichier\r\n\"" + ZipName + "\"\r\n" + zip.errorString());
     zip.setBaseDirectory(work);
     for (const QString &gbk : gbkFiles(work))
@@ -313,11 +398,13 @@ void TOrvandAppBackup::RunBackup(const QString &folder) {
     if (!zip.close()) {
       const QString error = zip.errorString();
       zip.discard();
-      QFile::remove(NativePath(ZipName));
+      QFile::remove(zipFile);
       if (!Cancelled)
         throw EOrvand("Impossible d'écrire l'image de sauvegarde\r\n\"" + ZipName + "\"\r\n" + error);
       return;
     }
+    if (removable && !WriteVolumes(zipFile))
+      return;
 
     if (Kind == 2 && Code.compare(kSvgCode, Qt::CaseInsensitive) == 0)
       m_svg.Disconnect();  // the catalogue itself is about to be rebuilt
@@ -349,10 +436,24 @@ void TOrvandAppRestore::ScanImages(const QString &folder) {
   QString report;
   for (int i = zips.Count() - 1; i >= 0; --i) {
     const QString path = zips.Entry(i)->FullName();
+    const QString temp = NewTempFolder("RST");
+    struct Remove {
+      QString folder;
+      ~Remove() {
+        if (!folder.isEmpty())
+          DeleteFolderTree(folder, true);
+      }
+    } remove{temp};
     try {
+      int volumes = 1;
+      const QString local = FetchImage(path, temp, &volumes);
       tlm::zip::ZipArchive zip;
-      if (!zip.open(NativePath(path), tlm::zip::OpenMode::ReadOnly))
+      if (!zip.open(local, tlm::zip::OpenMode::ReadOnly))
         throw EOrvand(zip.errorString());
+      if (volumes > 1 && !AskDisk(DiskRequest::First,
+                                  "Veuillez insérer le premier volume de cette\r\nimage de sauvegarde, puis cliquez sur OK",
+                                  1))
+        break;
       QByteArray info;
       if (!zip.readEntry("iNFO.TXT", &info))
         throw EOrvand(zip.errorString());
@@ -375,6 +476,8 @@ void TOrvandAppRestore::ScanImages(const QString &folder) {
           image->Bases.Add(e.name);
       Images.Add(image);
     } catch (const EOrvand &e) {
+      if (Cancelled)
+        break;
       report += "\r\n" + path + " :" + e.Message();
     }
   }
@@ -396,8 +499,16 @@ void TOrvandAppRestore::RunRestore(int mode, const QString &zipPath, const TList
   Aborted = Cancelled = false;
   ClearCommonFolder();
   try {
+    const QString volumes = NewTempFolder("RST");
+    struct Remove {
+      QString folder;
+      ~Remove() {
+        if (!folder.isEmpty())
+          DeleteFolderTree(folder, true);
+      }
+    } remove{volumes};
     tlm::zip::ZipArchive zip;
-    if (!zip.open(NativePath(zipPath), tlm::zip::OpenMode::ReadOnly))
+    if (!zip.open(FetchImage(zipPath, volumes), tlm::zip::OpenMode::ReadOnly))
       throw EOrvand("Image de sauvegarde non valide, \r\n" + zip.errorString());
     TListBaseRestore all;
     if (!list) {

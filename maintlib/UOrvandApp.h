@@ -93,6 +93,10 @@ protected:
   // OK/Cancel; Cancel sets the flags and tells the user.
   bool AskDisk(DiskRequest request, const QString &text, int volume);
   void Record(const QString &kind, const QString &comment, const QString &zip);
+  // An image on a removable disk is read volume by volume (the last one
+  // first) into tempFolder and joined there; the native path of an
+  // ordinary zip to read. Raises EOrvand (Cancelled set on a cancel).
+  QString FetchImage(const QString &zip, const QString &tempFolder, int *volumes = nullptr);
   TDMSvg m_svg;
 
 private:
@@ -116,6 +120,9 @@ public:
 private:
   bool AskBlankDisk(const QString &drive);
   void WriteInfo();
+  // Puts the local image on the removable disk, over several disks when it
+  // does not fit; false when the user cancelled.
+  bool WriteVolumes(const QString &localZip);
 };
 
 class TOrvandAppRestore : public TOrvandApp {

@@ -10,6 +10,7 @@
 #include "support/InstalledMachine.h"
 
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <memory>
@@ -96,6 +97,8 @@ private slots:
   void refusedImages_data();
   void refusedImages();
   void silentFailureRaises();
+  void imageOverThreeDisks();
+  void setMadeByZipSplit();
 };
 
 void TestOrvandApp::backupChangeRestore() {
@@ -116,7 +119,7 @@ void TestOrvandApp::backupChangeRestore() {
   QVERIFY(infoText.startsWith("[PARAMS_INSTALL]\r\nNOMAPP=TELMORA\r\nREPBASE=C:\\Telmora\\Data\\\r\n"
                               "DATESVG=03/04/2026 10:00:00\r\nCOMMENT=avant la rentr\xe9" "e\r\nVERSION_ORV_SVG="));
   backup.RunBackup("");
-  QCOMPARE(backup.ZipName, kSvgFolder + "\\26040302.zip");
+  QCOMPARE(backup.ZipName, kSvgFolder + "\\26040301.zip");
 
   m->main().attach();
   m->main().db().execute("update F_ELE set ELENOM='CHANGE' where ELEID=?", {id});
@@ -313,6 +316,137 @@ void TestOrvandApp::silentFailureRaises() {
   QCOMPARE(catalogueCount("1=1"), 0);
   QVERIFY(!DirectoryExists("C:\\WinData\\Svg\\PERDUE") ||
           QDir(NativePath("C:\\WinData\\Svg\\PERDUE")).entryList({"*.zip"}).isEmpty());
+}
+
+namespace {
+
+// Simulated disks for drive A: each a folder; the letter is re-pointed at
+// each disk request, as a user swaps disks.
+struct Floppies {
+  QString base;
+  explicit Floppies(const QString &root) : base(root + "/disks") {}
+  QString disk(int n) const { return base + "/disk" + QString::number(n); }
+  void insert(int n, qint64 free) const {
+    QDir().mkpath(disk(n));
+    QVERIFY(tlm::machine::Drives::setDrive('A', disk(n), tlm::machine::DriveType::Removable));
+    QVERIFY(tlm::machine::Drives::setSpace('A', 100 * 1024 * 1024, free));
+  }
+};
+
+QStringList diskPrompts() {
+  QStringList out;
+  for (const auto &r : MessageService::transcript())
+    if (r.text.startsWith("Veuillez insérer le"))
+      out << r.text;
+  return out;
+}
+
+}  // namespace
+
+void TestOrvandApp::imageOverThreeDisks() {
+  TOrvandAppBackup probe(&m->params(), module("TELMORA"));
+  probe.Silent = true;
+  probe.RunBackup("C:\\Probe");
+  const qint64 size = QFileInfo(NativePath(probe.ZipName)).size();
+  const qint64 free = size * 2 / 5;
+  Floppies disks(m->main().rootDir());
+  disks.insert(1, free);
+  TOrvandApp::DiskHook() = [&](DiskRequest r, int volume) {
+    if (r == DiskRequest::Blank)
+      disks.insert(volume, free);
+  };
+  TOrvandAppBackup backup(&m->params(), module("TELMORA"));
+  backup.Silent = true;
+  backup.RunBackup("A:\\");
+  QCOMPARE(backup.ZipName, QString("A:\\26040301.zip"));
+  for (int n = 1; n <= 3; ++n) {
+    const QFileInfo volume(disks.disk(n) + "/26040301.zip");
+    QVERIFY2(volume.exists(), qPrintable(volume.filePath()));
+    QVERIFY(volume.size() <= free);
+  }
+  QVERIFY(!QFileInfo::exists(disks.disk(4)));
+  {
+    // Info-ZIP reads the volumes as a standard split set
+    const QString check = m->main().rootDir() + "/check";
+    QDir().mkpath(check);
+    QFile::copy(disks.disk(1) + "/26040301.zip", check + "/set.z01");
+    QFile::copy(disks.disk(2) + "/26040301.zip", check + "/set.z02");
+    QFile::copy(disks.disk(3) + "/26040301.zip", check + "/set.zip");
+    QProcess join;
+    join.setWorkingDirectory(check);
+    join.start("zip", {"-q", "-s", "0", "set.zip", "--out", "whole.zip"});
+    QVERIFY(join.waitForFinished(60000));
+    QCOMPARE(join.exitCode(), 0);
+    QProcess test;
+    test.start("unzip", {"-tq", check + "/whole.zip"});
+    QVERIFY(test.waitForFinished(60000));
+    QCOMPARE(test.exitCode(), 0);
+  }
+
+  MessageService::clearTranscript();
+  TOrvandApp::DiskHook() = [&](DiskRequest r, int volume) {
+    disks.insert(r == DiskRequest::Last ? 3 : volume, free);
+  };
+  TOrvandAppRestore restore(&m->params(), module("TELMORA"));
+  restore.Silent = true;
+  restore.RunRestore(2, "A:\\26040301.zip");
+  QCOMPARE(diskPrompts(), QStringList({"Veuillez insérer le dernier volume de cette\r\nimage de sauvegarde, puis cliquez sur OK",
+                                       "Veuillez insérer le volume n°1 de cette\r\nimage de sauvegarde, puis cliquez sur OK",
+                                       "Veuillez insérer le volume n°2 de cette\r\nimage de sauvegarde, puis cliquez sur OK"}));
+  QCOMPARE(catalogueCount("OPERATION='R' and ZIP='A:\\26040301.zip'"), 1);
+  m->main().attach();
+  QCOMPARE(m->main().db().selectValue("select count(*) from F_VERSION").toInt(), 1);
+}
+
+void TestOrvandApp::setMadeByZipSplit() {
+  TOrvandAppBackup probe(&m->params(), module("TELMORA"));
+  probe.Silent = true;
+  probe.RunBackup("C:\\Probe");
+  const QString split = m->main().rootDir() + "/split";
+  QDir().mkpath(split);
+  // an incompressible attachment makes the image span several 64 KB parts
+  QFile noise(split + "/annexe.bin");
+  QVERIFY(noise.open(QIODevice::WriteOnly));
+  QRandomGenerator rng(7);
+  for (int i = 0; i < 200 * 1024 / 4; ++i) {
+    const quint32 v = rng.generate();
+    noise.write(reinterpret_cast<const char *>(&v), 4);
+  }
+  noise.close();
+  QProcess add;
+  add.setWorkingDirectory(split);
+  add.start("zip", {"-q", NativePath(probe.ZipName), "annexe.bin"});
+  QVERIFY(add.waitForFinished(60000));
+  QCOMPARE(add.exitCode(), 0);
+  QProcess zip;
+  zip.setWorkingDirectory(split);
+  zip.start("zip", {"-q", "-s", "64k", NativePath(probe.ZipName), "--out", split + "/set.zip"});
+  QVERIFY(zip.waitForFinished(60000));
+  QCOMPARE(zip.exitCode(), 0);
+  QStringList parts = QDir(split).entryList({"set.z*"}, QDir::Files, QDir::Name);
+  parts.removeAll("set.zip");
+  parts << "set.zip";  // .z01, .z02 ... then the last volume
+  QVERIFY(parts.size() >= 2);
+  Floppies disks(m->main().rootDir());
+  for (int n = 1; n <= parts.size(); ++n) {
+    disks.insert(n, 0);
+    QVERIFY(QFile::copy(split + "/" + parts[n - 1], disks.disk(n) + "/26040301.zip"));
+  }
+  const int last = int(parts.size());
+  TOrvandApp::DiskHook() = [&](DiskRequest r, int volume) {
+    disks.insert(r == DiskRequest::Last ? last : volume, 0);
+  };
+  TOrvandAppRestore restore(&m->params(), module("TELMORA"));
+  restore.ScanImages("A:\\");
+  QCOMPARE(restore.Images.Count(), 1);
+  QCOMPARE(restore.Images.Items(0)->Bases.Count(), 1);
+  QVERIFY(diskPrompts().last().startsWith("Veuillez insérer le premier volume de cette"));
+  MessageService::clearTranscript();
+  restore.Silent = true;
+  restore.RunRestore(2, "A:\\26040301.zip");
+  QCOMPARE(diskPrompts().size(), last);
+  QVERIFY(FileExists("C:\\Telmora\\Data\\telmora.bak"));
+  m->main().attach();
 }
 
 QTEST_MAIN(TestOrvandApp)
