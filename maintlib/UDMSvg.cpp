@@ -5,7 +5,7 @@
 #include "platform/db/FbQuery.h"
 #include "platform/db/FbStatement.h"
 #include "platform/machine/Paths.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/MessageService.h"
 
 #include <QDir>
@@ -36,7 +36,7 @@ QString text(const QVariantMap &row, const QString &name) { return row.value(nam
 QString TDMSvgLog::Save() {
   if (IsBlank(Folder) || !ForceDirectories(Folder))
     return {};
-  const QString path = Folder + Prefix + tlm::ui::Clock::now().toString("yyyyMMddhhmmsszzz") + ".log";
+  const QString path = Folder + Prefix + tlm::base::Clock::now().toString("yyyyMMddhhmmsszzz") + ".log";
   if (!WriteTextLines(path, Lines))
     return {};
   TFileList logs(Folder, faAnyFile & ~faDirectory, Prefix + "*.log");
@@ -310,7 +310,7 @@ void TDMSvg::RecordOperation(const TParamInstall &params, const QString &code, c
       if (OpenQuery("select APPLI from   MODULES where  APPLI=:param0", {code}).isEmpty())
         throw EOrvand("L'application \"" + code + "\" n'est pas enregistrée," + "\r\n" +
                       "La sauvegarde n'a pas pu être enregistrée dans l'historique");
-      const QDateTime now = tlm::ui::Clock::now();
+      const QDateTime now = tlm::base::Clock::now();
       Log.Add("ExecuteSQL insert into HISTORIQUE");
       tlm::db::FbStatement st(m_db.get(), m_tr.get());
       st.setSql("insert into HISTORIQUE (APPLI,OPERATION,JOUR,HEURE,MACHINE,UTILISATEUR,ZIP,EMPDEFAUT,COMMENT) "

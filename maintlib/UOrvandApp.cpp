@@ -1,8 +1,9 @@
 #include "maintlib/UOrvandApp.h"
 
 #include "maintlib/UIbManager.h"
+#include "platform/base/Win1252.h"
 #include "platform/machine/Drives.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/MessageService.h"
 #include "platform/zip/ZipArchive.h"
 #include "platform/zip/ZipSpan.h"
@@ -34,7 +35,7 @@ QStringList gbkFiles(const QString &nativeFolder) {
 QMap<QString, QString> readInfo(const QByteArray &bytes) {
   QMap<QString, QString> values;
   bool inSection = false;
-  for (QString line : FromCp1252(bytes).split('\n')) {
+  for (QString line : tlm::base::win1252::decode(bytes).split(QLatin1Char(10))) {
     line = line.trimmed();
     if (line.startsWith('[')) {
       inSection = line.compare("[PARAMS_INSTALL]", Qt::CaseInsensitive) == 0;
@@ -137,7 +138,7 @@ void TOrvandApp::SetupServices(TIbManager &ib, const TDMSvgBase *base, QString &
 }
 
 QString TOrvandApp::NewLogFile(const QString &prefix) const {
-  return LogFolder + prefix + " " + tlm::ui::Clock::now().toString("yyyy-MM-dd hh-mm-ss-zzz") + ".txt";
+  return LogFolder + prefix + " " + tlm::base::Clock::now().toString("yyyy-MM-dd hh-mm-ss-zzz") + ".txt";
 }
 
 void TOrvandApp::KeepLogs(const QString &prefix) const {
@@ -247,7 +248,7 @@ QString TOrvandAppBackup::ImageName(const QString &folder, const QDate &day) {
 bool TOrvandAppBackup::AskBlankDisk(const QString &drive) {
   for (;;) {
     const QString text = QString("veuillez insérer le disque correspondant à\n\r\"%1 - %2\"\n\rVolume %3")
-                             .arg(Code, tlm::ui::Clock::today().toString("dd/MM/yyyy"))
+                             .arg(Code, tlm::base::Clock::today().toString("dd/MM/yyyy"))
                              .arg(Volume);
     if (!AskDisk(DiskRequest::Blank, text, Volume))
       return false;
@@ -330,7 +331,7 @@ void TOrvandAppBackup::WriteInfo() {
       QString::asprintf("[%s]", "PARAMS_INSTALL"),
       "NOMAPP=" + Code,
       "REPBASE=" + CommonFolder(),
-      "DATESVG=" + tlm::ui::Clock::now().toString("dd/MM/yyyy hh:mm:ss"),
+      "DATESVG=" + tlm::base::Clock::now().toString("dd/MM/yyyy hh:mm:ss"),
       "COMMENT=" + Comment,
       "VERSION_ORV_SVG=" + FileVersionText(),
   };
@@ -374,7 +375,7 @@ void TOrvandAppBackup::RunBackup(const QString &folder) {
     }
     WriteInfo();
 
-    BackupDate = tlm::ui::Clock::now();
+    BackupDate = tlm::base::Clock::now();
     const QString target = IsBlank(folder) ? "C:\\WinData\\Svg\\" + Code : folder;
     if (!ForceDirectories(target)) {
       const QString message = "Impossible de créer le répertoire \"" + target + "\"";

@@ -1,7 +1,7 @@
 // The backup catalogue on a real ORV_Svg.gdb of an installed machine.
 #include "maintlib/UDMSvg.h"
 #include "platform/db/FbDatabase.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/MessageService.h"
 #include "support/InstalledMachine.h"
 
@@ -11,7 +11,7 @@
 
 using namespace maint;
 using tlm::test::InstalledMachine;
-using tlm::ui::Clock;
+using tlm::base::Clock;
 using tlm::ui::MessageService;
 
 namespace {

@@ -4,7 +4,7 @@
 #include "maintlib/UOrvandApp.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/machine/Drives.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/MessageService.h"
 #include "platform/zip/ZipArchive.h"
 #include "support/InstalledMachine.h"
@@ -17,7 +17,7 @@
 
 using namespace maint;
 using tlm::test::InstalledMachine;
-using tlm::ui::Clock;
+using tlm::base::Clock;
 using tlm::ui::MessageService;
 
 namespace {
