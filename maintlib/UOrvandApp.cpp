@@ -599,6 +599,8 @@ void OptimiseApp(int kind, TParamInstall &params, const QString &code, bool sile
   const TDMSvgModule *module = svg.FindModule(code);
   if (!module)
     throw EOrvand("Module \"" + code + "\" inconnu");
+  // Our own attachment would keep the catalogue from being shut down.
+  svg.Disconnect();
   try {
     TOrvandAppBackup backup(&params, module);
     backup.DefaultPlace = true;

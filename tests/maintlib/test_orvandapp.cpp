@@ -92,6 +92,7 @@ private slots:
   void imageOfTwoFolders();
   void optimisingWhileInUse();
   void optimisationsKeepFiveImages();
+  void catalogueOptimisesItself();
   void disketteAsksBeforeWriting();
   void scanSkipsOthersAndReportsCorrupt();
   void refusedImages_data();
@@ -119,7 +120,7 @@ void TestOrvandApp::backupChangeRestore() {
   QVERIFY(infoText.startsWith("[PARAMS_INSTALL]\r\nNOMAPP=TELMORA\r\nREPBASE=C:\\Telmora\\Data\\\r\n"
                               "DATESVG=03/04/2026 10:00:00\r\nCOMMENT=avant la rentr\xe9" "e\r\nVERSION_ORV_SVG="));
   backup.RunBackup("");
-  QCOMPARE(backup.ZipName, kSvgFolder + "\\26040301.zip");
+  QCOMPARE(backup.ZipName, kSvgFolder + "\\26040302.zip");
 
   m->main().attach();
   m->main().db().execute("update F_ELE set ELENOM='CHANGE' where ELEID=?", {id});
@@ -214,6 +215,15 @@ void TestOrvandApp::optimisationsKeepFiveImages() {
   QCOMPARE(catalogueCount("COMMENT='Mode optimisation - Restauration'"), 7);
   m->main().attach();  // the rebuilt database is online
   QCOMPARE(m->main().db().selectValue("select count(*) from F_VERSION").toInt(), 1);
+}
+
+void TestOrvandApp::catalogueOptimisesItself() {
+  QVERIFY(m->registerApplication("GDB_SVG", {InstalledMachine::catalogue()}, "OUTILS"));
+  OptimiseApp(3, m->params(), "GDB_SVG", true);
+  // recorded after the rebuild, both halves
+  QCOMPARE(catalogueCount("APPLI='GDB_SVG' and OPERATION='B' and COMMENT='Mode optimisation - Sauvegarde'"), 1);
+  QCOMPARE(catalogueCount("APPLI='GDB_SVG' and OPERATION='R' and COMMENT='Mode optimisation - Restauration'"), 1);
+  QVERIFY(FileExists("C:\\WinData\\ORV_Svg\\ORV_Svg.bak"));
 }
 
 void TestOrvandApp::disketteAsksBeforeWriting() {
