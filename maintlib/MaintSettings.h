@@ -15,4 +15,10 @@ inline constexpr char kDefaultPasswordAlphabet[] = "K7QX2MRW9TZ4HNP";
 // 15 distinct characters, else the default above.
 QString PasswordAlphabet();
 
+// The database server's factory-default administrator password, used for
+// SYSDBA until an installation sets its own. TELMORA_IB_FACTORY_PASSWORD
+// overrides it when not empty.
+inline constexpr char kDefaultIbFactoryPassword[] = "wolfgrain";
+QString IbFactoryPassword();
+
 }  // namespace maint

@@ -17,6 +17,11 @@ QString PasswordAlphabet() {
   return QString::fromLatin1(kDefaultPasswordAlphabet);
 }
 
+QString IbFactoryPassword() {
+  const QString env = qEnvironmentVariable("TELMORA_IB_FACTORY_PASSWORD");
+  return env.isEmpty() ? QString::fromLatin1(kDefaultIbFactoryPassword) : env;
+}
+
 QChar CheckLetter(qint64 number) {
   static const char kLetters[] = "ABCDEFGHJKLMNPRSTUVWXYZ";
   qint64 r = number % 23;

@@ -604,6 +604,30 @@ bool ZipArchive::extractItems(const QString &targetDir, QList<ExtractItem> items
   return true;
 }
 
+bool ZipArchive::readEntry(const QString &name, QByteArray *data) {
+  if (!m_zip)
+    return fail(QStringLiteral("archive non ouverte"));
+  const int index = indexOf(name);
+  if (index < 0)
+    return fail(name + QStringLiteral(" : fichier absent de l'archive"));
+  ZipFilePtr in(zip_fopen_index(m_zip, zip_uint64_t(index), 0));
+  if (!in)
+    return failZip(name);
+  QByteArray out;
+  QByteArray buffer(kBufferSize, Qt::Uninitialized);
+  for (;;) {
+    const zip_int64_t n = zip_fread(in.get(), buffer.data(), zip_uint64_t(buffer.size()));
+    if (n < 0)
+      return fail(name + QLatin1String(": ") + QString::fromLocal8Bit(zip_file_strerror(in.get())));
+    if (n == 0)
+      break;
+    out.append(buffer.constData(), int(n));
+  }
+  if (data)
+    *data = out;
+  return true;
+}
+
 bool ZipArchive::test() {
   if (!m_zip)
     return fail(QStringLiteral("archive non ouverte"));

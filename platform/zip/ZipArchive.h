@@ -112,6 +112,9 @@ public:
 
   // Reads every entry fully, checking the password and the CRC.
   bool test();
+  // Reads one entry (name compared as indexOf does) into memory, checking
+  // its CRC; for small entries such as a description file.
+  bool readEntry(const QString &name, QByteArray *data);
 
   // The last failure: what failed (a path or an entry name), ": " and why, in
   // French ("C:/x/a.txt: disque plein", "../a.txt: nom d'entrée refusé").
