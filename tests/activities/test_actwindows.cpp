@@ -55,6 +55,17 @@ private slots:
             // Refused: the dialog stays open.
             QVERIFY(d->isVisible());
             QCOMPARE(transcriptTexts().value(0), QStringLiteral("\"Personnels\" non coché"));
+            // A date that is not one: said so, the caret back in the date.
+            auto *date = d->findChild<QLineEdit *>(QStringLiteral("medDate"));
+            date->selectAll();
+            QTest::keyClicks(date, QStringLiteral("310226"));
+            ui::MessageService::clearTranscript();
+            ModalDriver::click(d, QStringLiteral("bbtOk"));
+            QVERIFY(d->isVisible());
+            QCOMPARE(transcriptTexts(), QStringList{QStringLiteral("'31/02/26' n'est pas une date correcte")});
+            QCOMPARE(d->focusWidget(), date);
+            date->selectAll();
+            QTest::keyClicks(date, QStringLiteral("040325"));
             auto *box = d->findChild<QCheckBox *>(QStringLiteral("chkPopulation1"));
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
             QVERIFY(box->isChecked());
