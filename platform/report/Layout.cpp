@@ -469,6 +469,9 @@ private:
   void startPage(bool first) {
     Page p;
     p.number = int(model_.pages.size()) + 1;
+    // Pages of a listing hold about as many items as the one before.
+    if (!model_.pages.empty())
+      p.items.reserve(model_.pages.back().items.size());
     model_.pages.push_back(std::move(p));
     segmentStart_.push_back(first);
     y_ = top_;
