@@ -3,7 +3,8 @@
 #include "activities/ActSaisie_frm.h"
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
-#include "core/Main_frm.h"
+#include "frame/FrameHost.h"
+#include "frame/WorkContext.h"
 #include "platform/db/FbTableModel.h"
 #include "platform/ui/MessageService.h"
 
@@ -27,12 +28,6 @@ using ui::MessageService;
 namespace {
 
 constexpr int kHeight = 462;
-
-void tellMain(int state)
-{
-    if (core::TfrmMain *m = core::TfrmMain::instance())
-        m->SetToolbarState(state);
-}
 
 QTableView *makeGrid(QWidget *parent, const QString &name)
 {
@@ -74,7 +69,7 @@ void showFailure(const std::exception &e)
 
 // ------------------------------------------------------------------ activity lists
 
-TfrmActList::TfrmActList(core::ChildKind kind, std::unique_ptr<TdmdActBase> dmd, QWidget *parent)
+TfrmActList::TfrmActList(frame::ChildKind kind, std::unique_ptr<TdmdActBase> dmd, QWidget *parent)
     : TChildWindow(kind, parent), m_dmd(std::move(dmd))
 {
     const ActGroupSpec &spec = m_dmd->spec();
@@ -140,7 +135,7 @@ void TfrmActList::setCurrentList(int index)
 
 int TfrmActList::rowCount() const { return m_dmd->dataSet(m_currentKind).recordCount(); }
 
-void TfrmActList::updateToolbar() { tellMain(rowCount() == 0 ? 1 : 8); }
+void TfrmActList::updateToolbar() { tellToolbarState(rowCount() == 0 ? 1 : 8); }
 
 void TfrmActList::refreshData()
 {
@@ -225,13 +220,13 @@ void TfrmActList::Supprimer()
 void TfrmActList::closeEvent(QCloseEvent *event)
 {
     m_dmd->closeAll();
-    tellMain(0);
+    tellToolbarState(0);
     TChildWindow::closeEvent(event);
 }
 
 #define TLM_ACT_WINDOW(Name, Group, Kind)                                                            \
     Name::Name(core::TdmdMain *main, int mifId, QWidget *parent)                                     \
-        : TfrmActList(core::ChildKind::Kind, std::make_unique<Tdmd##Kind>(main, mifId), parent) {}
+        : TfrmActList(frame::ChildKind::Kind, std::make_unique<Tdmd##Kind>(main, mifId), parent) {}
 TLM_ACT_WINDOW(TfrmActAE, AE, ActAE)
 TLM_ACT_WINDOW(TfrmActRE, RE, ActRE)
 TLM_ACT_WINDOW(TfrmActMPDA, MPDA, ActMPDA)
@@ -243,7 +238,7 @@ TLM_ACT_WINDOW(TfrmActDivers, Divers, ActDivers)
 // ------------------------------------------------------------------ projects
 
 TfrmActProjet::TfrmActProjet(core::TdmdMain *main, int mifId, QWidget *parent)
-    : TChildWindow(core::ChildKind::ActProjet, parent), m_dmd(std::make_unique<TdmdActProjet>(main, mifId))
+    : TChildWindow(frame::ChildKind::ActProjet, parent), m_dmd(std::make_unique<TdmdActProjet>(main, mifId))
 {
     setObjectName(QStringLiteral("frmActProjet"));
     setWindowTitle(QStringLiteral("Nomenclature Projet"));
@@ -270,7 +265,7 @@ TfrmActProjet::TfrmActProjet(core::TdmdMain *main, int mifId, QWidget *parent)
 TfrmActProjet::~TfrmActProjet() = default;
 
 int TfrmActProjet::rowCount() const { return m_dmd->IBqryProjet.recordCount(); }
-void TfrmActProjet::updateToolbar() { tellMain(rowCount() == 0 ? 1 : 8); }
+void TfrmActProjet::updateToolbar() { tellToolbarState(rowCount() == 0 ? 1 : 8); }
 
 bool TfrmActProjet::eventFilter(QObject *watched, QEvent *event)
 {
@@ -375,20 +370,20 @@ void TfrmActProjet::Supprimer()
 void TfrmActProjet::closeEvent(QCloseEvent *event)
 {
     m_dmd->closeAll();
-    tellMain(0);
+    tellToolbarState(0);
     TChildWindow::closeEvent(event);
 }
 
 // ------------------------------------------------------------------ main window
 
-void registerActivityWindows(core::TfrmMain &main)
+void registerActivityWindows(frame::TFrameRegistry &frame)
 {
-    using core::ChildKind;
-    using core::ChildRequest;
-    core::TfrmMain *m = &main;
-    auto reg = [m](ChildKind kind, auto make) {
-        m->registerChildFactory(kind, [m, make](const ChildRequest &) -> core::TChildWindow * {
-            return make(m->dmd(), m->UserMifId);
+    using frame::ChildKind;
+    using frame::ChildRequest;
+    // The window is made for the logged user (the MIFID of the new rows).
+    auto reg = [&frame](ChildKind kind, auto make) {
+        frame.addFactory(kind, [make](const ChildRequest &r) -> frame::TChildWindow * {
+            return make(r.dmd, r.context->UserMifId());
         });
     };
     reg(ChildKind::ActAE, [](core::TdmdMain *d, int id) { return new TfrmActAE(d, id); });

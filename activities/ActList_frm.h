@@ -5,7 +5,7 @@
 
 #include "activities/ActBase_dmd.h"
 #include "activities/ActProjet_dmd.h"
-#include "core/ChildWindow.h"
+#include "frame/ChildWindow.h"
 
 #include <QList>
 
@@ -19,11 +19,11 @@ class FbTableModel;
 
 namespace tlm::activities {
 
-class TfrmActList : public core::TChildWindow
+class TfrmActList : public frame::TChildWindow
 {
     Q_OBJECT
 public:
-    TfrmActList(core::ChildKind kind, std::unique_ptr<TdmdActBase> dmd, QWidget *parent = nullptr);
+    TfrmActList(frame::ChildKind kind, std::unique_ptr<TdmdActBase> dmd, QWidget *parent = nullptr);
     ~TfrmActList() override;
 
     TdmdActBase *dmd() const { return m_dmd.get(); }
@@ -90,7 +90,7 @@ public:
     TfrmActDivers(core::TdmdMain *main, int mifId, QWidget *parent = nullptr);
 };
 
-class TfrmActProjet : public core::TChildWindow
+class TfrmActProjet : public frame::TChildWindow
 {
     Q_OBJECT
 public:
@@ -119,10 +119,10 @@ private:
 
 } // namespace tlm::activities
 
-namespace tlm::core {
-class TfrmMain;
+namespace tlm::frame {
+class TFrameRegistry;
 }
 namespace tlm::activities {
-// Gives the main window its factories for the seven activity windows.
-void registerActivityWindows(core::TfrmMain &main);
+// Gives the frame its factories for the seven activity windows.
+void registerActivityWindows(frame::TFrameRegistry &frame);
 } // namespace tlm::activities

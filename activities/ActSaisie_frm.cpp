@@ -1,6 +1,6 @@
 #include "activities/ActSaisie_frm.h"
 
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/MaskedDateEdit.h"
 #include "platform/ui/MessageService.h"
 

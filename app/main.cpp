@@ -1,9 +1,9 @@
 // TELMORA, the main program: the school infirmary's records.
 
 #include "activities/ActList_frm.h"
-#include "core/Application.h"
 #include "core/Main_dmd.h"
-#include "core/Main_frm.h"
+#include "mainwin/Application.h"
+#include "mainwin/Main_frm.h"
 #include "people/PeopleWindows.h"
 #include "platform/db/FbRuntime.h"
 #include "platform/machine/Machine.h"
@@ -15,7 +15,7 @@
 
 int main(int argc, char **argv)
 {
-    tlm::core::TApplication app(argc, argv);
+    tlm::mainwin::TApplication app(argc, argv);
     tlm::ui::installFrench(&app);
     app.setQuitOnLastWindowClosed(false);
     try {
@@ -24,12 +24,13 @@ int main(int argc, char **argv)
         tlm::ui::MessageService::showError(QString::fromUtf8(e.what()));
         return 1;
     }
-    tlm::core::installTerminationSignals();
+    tlm::mainwin::installTerminationSignals();
     tlm::core::TdmdMain dmdMain;
     int code = 0;
     {
-        tlm::core::TfrmMain frmMain(&dmdMain);
+        tlm::mainwin::TfrmMain frmMain(&dmdMain);
         frmMain.terminate = [](int c) { QCoreApplication::exit(c); };
+        // The subsystems give the frame their windows and commands.
         tlm::people::registerPeopleWindows(frmMain);
         tlm::activities::registerActivityWindows(frmMain);
         tlm::reports::registerCahierV2(frmMain);

@@ -15,7 +15,8 @@ namespace maint {
 class TFileINF {
 public:
   TFileINF() = default;
-  // Reads a cp1252 file; false with Message() on failure.
+  // Reads a text file (UTF-8 or WIN1252, see ReadTextLines); false with
+  // Message() on failure.
   bool LoadFromFile(const QString &path);
   // Same rules on lines already in memory; path only names the file in the message.
   bool LoadFromLines(const QStringList &lines, const QString &path = {});

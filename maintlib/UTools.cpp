@@ -1,5 +1,8 @@
 #include "maintlib/UTools.h"
 
+#include "platform/base/TextFile.h"
+#include "platform/base/Win1252.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -400,49 +403,12 @@ QString ExtractFileDrive(const QString &path) {
   return {};
 }
 
-// WIN1252: 0x80-0x9F differ from Latin-1; five codes are unassigned and map
-// to the C1 control of the same value.
-static const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString FromCp1252(const QByteArray &bytes) {
-  QString out;
-  out.reserve(bytes.size());
-  for (const char ch : bytes) {
-    const uchar b = uchar(ch);
-    out += (b >= 0x80 && b <= 0x9F) ? QChar(kCp1252High[b - 0x80]) : QChar(b);
-  }
-  return out;
-}
-
-QByteArray ToCp1252(const QString &text) {
-  QByteArray out;
-  out.reserve(text.size());
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-      out += char(u);
-      continue;
-    }
-    char mapped = '?';
-    for (int i = 0; i < 32; ++i)
-      if (kCp1252High[i] == u) {
-        mapped = char(0x80 + i);
-        break;
-      }
-    out += mapped;
-  }
-  return out;
-}
-
 bool ReadTextLines(const QString &path, QStringList &lines) {
   lines.clear();
   QFile f(NativePath(path));
   if (!f.open(QIODevice::ReadOnly))
     return false;
-  const QString text = FromCp1252(f.readAll());
+  const QString text = tlm::base::decodeText(f.readAll());
   if (text.isEmpty())
     return true;
   lines = text.split('\n');
@@ -457,7 +423,7 @@ bool ReadTextLines(const QString &path, QStringList &lines) {
 bool WriteTextLines(const QString &path, const QStringList &lines) {
   QByteArray data;
   for (const QString &l : lines)
-    data += ToCp1252(l) + "\r\n";
+    data += tlm::base::win1252::encode(l) + "\r\n";
   QSaveFile f(NativePath(path));
   if (!f.open(QIODevice::WriteOnly))
     return false;

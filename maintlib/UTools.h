@@ -331,13 +331,12 @@ QString ExtractFileExt(const QString &path);    // with the dot
 QString ExtractFileDrive(const QString &path);  // "X:" or "\\SERVER\VOL", else empty
 QString ChangeFileExt(const QString &path, const QString &ext);
 
-// WIN1252 text, as the maintenance files are written.
-QString FromCp1252(const QByteArray &bytes);
-QByteArray ToCp1252(const QString &text);
-// Lines of a cp1252 text file (CRLF or LF); false when it cannot be read.
+// Lines of a text file (CRLF or LF), UTF-8 with or without a byte order
+// mark when its bytes are valid UTF-8, else WIN1252; false when it cannot be
+// read.
 bool ReadTextLines(const QString &path, QStringList &lines);
-// Writes lines each ended by CRLF in cp1252, through a temporary file
-// renamed over the target.
+// Writes lines each ended by CRLF in WIN1252, as the maintenance files are
+// written, through a temporary file renamed over the target.
 bool WriteTextLines(const QString &path, const QStringList &lines);
 
 // ---------------------------------------------------------------------------

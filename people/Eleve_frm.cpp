@@ -2,8 +2,7 @@
 
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
-#include "core/Main_frm.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/MaskedDateEdit.h"
 #include "platform/ui/MessageService.h"
 
@@ -155,10 +154,7 @@ TfrmFicheEtab::TfrmFicheEtab(db::FbQuery &eto, QWidget *parent) : QDialog(parent
     box->addWidget(fermer);
     form->addRow(box);
     connect(fermer, &QPushButton::clicked, this, &QDialog::accept);
-    connect(aide, &QPushButton::clicked, this, [] {
-        if (auto *m = core::TfrmMain::instance())
-            m->showHelp(40);
-    });
+    connect(aide, &QPushButton::clicked, this, [this] { emit helpRequested(40); });
 }
 
 // ---------------------------------------------------------------- list
@@ -173,7 +169,7 @@ TfrmEleve *TfrmEleve::create(core::TdmdMain *main, const QString &etab, QWidget 
 }
 
 TfrmEleve::TfrmEleve(TdmdEleve *dmd, QWidget *parent)
-    : TfrmPersonList(core::ChildKind::PupilList, dmd, QStringLiteral("élève(s)"), QStringLiteral("Elèves"),
+    : TfrmPersonList(frame::ChildKind::PupilList, dmd, QStringLiteral("élève(s)"), QStringLiteral("Elèves"),
                      pupilColumns(), 40, parent),
       m_eleve(dmd)
 {
@@ -225,6 +221,7 @@ void TfrmEleve::openFicheEtab(db::FbQuery &q)
     showFailure([&] {
         m_eleve->openFicheEtab(q.text(QStringLiteral("ETOCOD")).trimmed());
         TfrmFicheEtab sheet(m_eleve->IBqryFicheEtab, this);
+        connect(&sheet, &TfrmFicheEtab::helpRequested, this, [this](int topic) { askHelp(topic); });
         execDialog(sheet);
     });
 }

@@ -43,6 +43,9 @@ class TfrmFicheEtab : public QDialog
     Q_OBJECT
 public:
     TfrmFicheEtab(db::FbQuery &eto, QWidget *parent = nullptr);
+
+signals:
+    void helpRequested(int topic);
 };
 
 class TfrmEleve : public TfrmPersonList

@@ -1,23 +1,24 @@
 #include "people/PeopleWindows.h"
 
-#include "core/Main_frm.h"
+#include "frame/FrameHost.h"
 #include "people/Eleve_frm.h"
 #include "people/PersMed_frm.h"
 #include "people/Personnel_frm.h"
 
 namespace tlm::people {
 
-void registerPeopleWindows(core::TfrmMain &main)
+void registerPeopleWindows(frame::TFrameRegistry &frame)
 {
-    core::TfrmMain *m = &main;
-    main.registerChildFactory(core::ChildKind::PupilList, [m](const core::ChildRequest &r) -> core::TChildWindow * {
-        return TfrmEleve::create(m->dmd(), r.etab);
+    using frame::ChildKind;
+    using frame::ChildRequest;
+    frame.addFactory(ChildKind::PupilList, [](const ChildRequest &r) -> frame::TChildWindow * {
+        return TfrmEleve::create(r.dmd, r.etab);
     });
-    main.registerChildFactory(core::ChildKind::StaffList, [m](const core::ChildRequest &r) -> core::TChildWindow * {
-        return TfrmPersonnel::create(m->dmd(), r.etab);
+    frame.addFactory(ChildKind::StaffList, [](const ChildRequest &r) -> frame::TChildWindow * {
+        return TfrmPersonnel::create(r.dmd, r.etab);
     });
-    main.registerChildFactory(core::ChildKind::PersMed, [m](const core::ChildRequest &) -> core::TChildWindow * {
-        return TfrmPersMed::create(m->dmd());
+    frame.addFactory(ChildKind::PersMed, [](const ChildRequest &r) -> frame::TChildWindow * {
+        return TfrmPersMed::create(r.dmd);
     });
 }
 

@@ -1,13 +1,13 @@
 #pragma once
-// Makes the main window open the people windows: pupils and staff lists (one
-// per establishment) and the health staff list (one for the program).
+// Gives the frame the people windows: pupils and staff lists (one per
+// establishment) and the health staff list (one for the program).
 
-namespace tlm::core {
-class TfrmMain;
+namespace tlm::frame {
+class TFrameRegistry;
 }
 
 namespace tlm::people {
 
-void registerPeopleWindows(core::TfrmMain &main);
+void registerPeopleWindows(frame::TFrameRegistry &frame);
 
 } // namespace tlm::people

@@ -3,7 +3,8 @@
 
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
-#include "core/Main_frm.h"
+#include "frame/FrameHost.h"
+#include "frame/WorkContext.h"
 #include "core/NouvLogin_frm.h"
 #include "platform/db/FbTableModel.h"
 #include "platform/ui/MessageService.h"
@@ -25,7 +26,6 @@
 
 namespace tlm::people {
 
-using core::TfrmMain;
 using ui::MessageService;
 
 namespace {
@@ -93,10 +93,9 @@ TfrmSaisiePersMed::TfrmSaisiePersMed(TdmdPersMed *dmd, bool adding, QWidget *par
     form->addRow(box);
 
     prepareLogin = [](TfrmSaisiePersMed &d) {
-        auto *main = TfrmMain::instance();
-        if (!main)
+        if (!d.mainModule)
             return false;
-        core::TfrmNouvLogin dlg(main->dmd(), main->UserName, d.edtNom->text(), d.edtPrenom->text(), &d);
+        core::TfrmNouvLogin dlg(d.mainModule, d.userName, d.edtNom->text(), d.edtPrenom->text(), &d);
         if (dlg.exec() != QDialog::Accepted)
             return false;
         d.setLogin(dlg.login(), dlg.passwordHash());
@@ -175,7 +174,7 @@ TfrmPersMed *TfrmPersMed::create(core::TdmdMain *main, QWidget *parent)
     return w;
 }
 
-TfrmPersMed::TfrmPersMed(TdmdPersMed *dmd, QWidget *parent) : TChildWindow(core::ChildKind::PersMed, parent), m_dmd(dmd)
+TfrmPersMed::TfrmPersMed(TdmdPersMed *dmd, QWidget *parent) : TChildWindow(frame::ChildKind::PersMed, parent), m_dmd(dmd)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmPersMed"));
@@ -217,8 +216,7 @@ TfrmPersMed::TfrmPersMed(TdmdPersMed *dmd, QWidget *parent) : TChildWindow(core:
     move(0, 0);
     connect(bbtFermer, &QPushButton::clicked, this, [this] { close(); });
     connect(bbtAide, &QPushButton::clicked, this, [this] {
-        if (auto *m = TfrmMain::instance())
-            m->showHelp(helpTopic());
+        askHelp(helpTopic());
     });
     connect(bbtOk, &QPushButton::clicked, this, [this] {
         if (m_dmd->currentId() && onPicked) {
@@ -244,8 +242,15 @@ int TfrmPersMed::userMifId() const
 {
     if (userMifIdOverride >= 0)
         return userMifIdOverride;
-    auto *m = TfrmMain::instance();
-    return m ? m->UserMifId : 0;
+    return context() ? context()->UserMifId() : 0;
+}
+
+void TfrmPersMed::fromFrame(TfrmSaisiePersMed &dlg) const
+{
+    if (host() && context()) {
+        dlg.mainModule = &host()->database();
+        dlg.userName = context()->UserName();
+    }
 }
 
 void TfrmPersMed::showCurrent()
@@ -263,36 +268,33 @@ void TfrmPersMed::afterChange()
     if (!m_dmd->IBdtsPersMed.isEmpty())
         grdListe->setCurrentIndex(m_model->index(m_dmd->IBdtsPersMed.rowIndex(), 0));
     showCurrent();
-    if (auto *m = TfrmMain::instance()) {
-        if (m->mdiArea() && m->mdiArea()->activeSubWindow() == this)
-            m->SetToolbarState(rowCount() == 0 ? 1 : 8);
-    }
+    if (isActiveChild())
+        tellToolbarState(rowCount() == 0 ? 1 : 8);
 }
 
 bool TfrmPersMed::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate)
-        if (auto *m = TfrmMain::instance())
-            m->SetToolbarState(rowCount() == 0 ? 1 : 8);
+        tellToolbarState(rowCount() == 0 ? 1 : 8);
     return TChildWindow::event(e);
 }
 
 void TfrmPersMed::closeEvent(QCloseEvent *e)
 {
     m_dmd->close();
-    if (auto *m = TfrmMain::instance())
-        m->SetToolbarState(0);
+    tellToolbarState(0);
     e->accept();
 }
 
 void TfrmPersMed::Ajouter()
 {
     TfrmSaisiePersMed dlg(m_dmd, true, this);
+    fromFrame(dlg);
     if (execDialog(dlg) != QDialog::Accepted)
         return;
     showFailure([&] {
         m_dmd->addMember(dlg.entry(), dlg.login(), dlg.passwordHash());
-        if (auto *m = TfrmMain::instance())
+        if (auto *m = host())
             m->BuildUserMenu();
     });
     afterChange();
@@ -303,6 +305,7 @@ void TfrmPersMed::Modifier()
     if (m_dmd->currentId() == 0)
         return;
     TfrmSaisiePersMed dlg(m_dmd, false, this);
+    fromFrame(dlg);
     if (execDialog(dlg) != QDialog::Accepted)
         return;
     showFailure([&] { m_dmd->modifyCurrent(dlg.entry()); });
@@ -317,7 +320,7 @@ void TfrmPersMed::Supprimer()
         return;
     showFailure([this] {
         m_dmd->deleteCurrent(userMifId());
-        if (auto *m = TfrmMain::instance())
+        if (auto *m = host())
             m->BuildUserMenu();
     });
     afterChange();

@@ -2,7 +2,7 @@
 // "Liste des personnels de santé" (one for the program), its entry dialog
 // "Saisie personnel médical" and the picker "Personnel médical".
 
-#include "core/ChildWindow.h"
+#include "frame/ChildWindow.h"
 #include "people/PersMed_dmd.h"
 
 #include <QDialog>
@@ -40,6 +40,10 @@ public:
     QString passwordHash() const { return m_hash; }
     // Sets the prepared login (what "Login du nouvel utilisateur" returns).
     void setLogin(const QString &login, const QString &hash) { m_login = login; m_hash = hash; }
+    // The main data module and the logged user, who creates the login (none
+    // outside the frame: no login can be made).
+    core::TdmdMain *mainModule = nullptr;
+    QString userName;
     // Opens "Login du nouvel utilisateur" (replaced in tests).
     std::function<bool(TfrmSaisiePersMed &)> prepareLogin;
     void accept() override;
@@ -52,7 +56,7 @@ private:
     QString m_login, m_hash;
 };
 
-class TfrmPersMed : public core::TChildWindow
+class TfrmPersMed : public frame::TChildWindow
 {
     Q_OBJECT
 public:
@@ -86,6 +90,7 @@ private:
     TfrmPersMed(TdmdPersMed *dmd, QWidget *parent);
     void afterChange();
     void showCurrent();
+    void fromFrame(TfrmSaisiePersMed &dlg) const;
     TdmdPersMed *m_dmd;
     std::unique_ptr<db::FbTableModel> m_model;
 };

@@ -2,7 +2,7 @@
 
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
-#include "core/Main_frm.h"
+#include "frame/FrameHost.h"
 #include "platform/db/FbTableModel.h"
 #include "platform/ui/MessageService.h"
 
@@ -22,10 +22,9 @@
 
 namespace tlm::people {
 
-using core::TfrmMain;
 using ui::MessageService;
 
-TfrmPersonList::TfrmPersonList(core::ChildKind kind, TdmdPersonList *dmd, const QString &countCaption,
+TfrmPersonList::TfrmPersonList(frame::ChildKind kind, TdmdPersonList *dmd, const QString &countCaption,
                                const QString &listTab, const QList<ListColumn> &columns, int helpBase,
                                QWidget *parent)
     : TChildWindow(kind, parent), m_dmd(dmd), m_columns(columns), m_countCaption(countCaption), m_helpBase(helpBase)
@@ -100,8 +99,7 @@ TfrmPersonList::TfrmPersonList(core::ChildKind kind, TdmdPersonList *dmd, const 
     });
     connect(bbtFermer, &QPushButton::clicked, this, [this] { close(); });
     connect(bbtAide, &QPushButton::clicked, this, [this] {
-        if (auto *m = TfrmMain::instance())
-            m->showHelp(helpTopic());
+        askHelp(helpTopic());
     });
     connect(grdListe->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &cur) {
@@ -151,18 +149,15 @@ int TfrmPersonList::toolbarStateForCurrent() const { return m_dmd->currentId() =
 void TfrmPersonList::setToolbarState(int state)
 {
     m_toolbarState = state;
-    auto *m = TfrmMain::instance();
-    if (m && m->mdiArea() && m->mdiArea()->activeSubWindow() == this)
-        m->SetToolbarState(state);
+    if (isActiveChild())
+        tellToolbarState(state);
 }
 
 void TfrmPersonList::currentChanged()
 {
     updateCount();
-    if (auto *m = TfrmMain::instance(); m && m->mdiArea() && m->mdiArea()->activeSubWindow() == this) {
-        m->setCurrentPersonId(m_dmd->currentId());
-        m->setCurrentPersonKind(m_dmd->config().category);
-    }
+    if (isActiveChild())
+        host()->setCurrentPerson(m_dmd->currentId(), m_dmd->config().category);
     setPersonId(m_dmd->currentId());
     setToolbarState(toolbarStateForCurrent());
 }
@@ -170,9 +165,8 @@ void TfrmPersonList::currentChanged()
 bool TfrmPersonList::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate) {
-        if (auto *m = TfrmMain::instance()) {
-            m->setCurrentPersonId(m_dmd->currentId());
-            m->setCurrentPersonKind(m_dmd->config().category);
+        if (auto *m = host()) {
+            m->setCurrentPerson(m_dmd->currentId(), m_dmd->config().category);
             m->SetToolbarState(m_toolbarState);
         }
         cbxRecherche->setFocus();
@@ -184,8 +178,7 @@ void TfrmPersonList::closeEvent(QCloseEvent *e)
 {
     tmrRecherche.stop();
     showFailure([this] { m_dmd->close(); });
-    if (auto *m = TfrmMain::instance())
-        m->SetToolbarState(0);
+    tellToolbarState(0);
     e->accept();
 }
 
@@ -199,7 +192,7 @@ bool TfrmPersonList::eventFilter(QObject *o, QEvent *e)
                 tmrRecherche.stop();
                 runSearch();
             }
-            if (auto *m = TfrmMain::instance(); m && m_dmd->currentId())
+            if (auto *m = host(); m && m_dmd->currentId())
                 m->OpenVisitWindow(QLatin1Char('N'), 0);
             return true;
         }
@@ -260,7 +253,7 @@ void TfrmPersonList::activateColumn(int column)
         if (cbxRecherche->findText(nom) < 0)
             cbxRecherche->addItem(nom);
     }
-    auto *m = TfrmMain::instance();
+    frame::TFrameHost *m = host();
     const auto count = [this](const char *f) { return m_dmd->IBdtsList.value(QString::fromLatin1(f)).toInt(); };
     switch (m_columns.at(column).action) {
     case ColumnAction::Visit:

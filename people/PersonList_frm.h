@@ -5,7 +5,7 @@
 // column, and the dialogue with the main window (current person, toolbar
 // state, visit window, medical record, history, previous years).
 
-#include "core/ChildWindow.h"
+#include "frame/ChildWindow.h"
 #include "people/PersonList_dmd.h"
 
 #include <QTimer>
@@ -42,11 +42,11 @@ struct ListColumn
     ColumnAction action = ColumnAction::Visit;
 };
 
-class TfrmPersonList : public core::TChildWindow
+class TfrmPersonList : public frame::TChildWindow
 {
     Q_OBJECT
 public:
-    TfrmPersonList(core::ChildKind kind, TdmdPersonList *dmd, const QString &countCaption, const QString &listTab,
+    TfrmPersonList(frame::ChildKind kind, TdmdPersonList *dmd, const QString &countCaption, const QString &listTab,
                    const QList<ListColumn> &columns, int helpBase, QWidget *parent = nullptr);
     ~TfrmPersonList() override;
 

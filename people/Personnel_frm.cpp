@@ -2,7 +2,7 @@
 
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/MaskedDateEdit.h"
 #include "platform/ui/MessageService.h"
 
@@ -137,7 +137,7 @@ TfrmPersonnel *TfrmPersonnel::create(core::TdmdMain *main, const QString &etab, 
 }
 
 TfrmPersonnel::TfrmPersonnel(TdmdPersonnel *dmd, QWidget *parent)
-    : TfrmPersonList(core::ChildKind::StaffList, dmd, QStringLiteral("personnel(s)"), QStringLiteral("Personnels"),
+    : TfrmPersonList(frame::ChildKind::StaffList, dmd, QStringLiteral("personnel(s)"), QStringLiteral("Personnels"),
                      staffColumns(), 60, parent),
       m_pers(dmd)
 {

@@ -1,9 +1,10 @@
 #include "reports/ImpCahierV2_frm.h"
 
 #include "core/ETelmora.h"
-#include "core/Main_frm.h"
+#include "frame/FrameHost.h"
+#include "frame/WorkContext.h"
 #include "platform/ui/MessageService.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "reports/ReportConventions.h"
 
 namespace tlm::reports {
@@ -33,14 +34,14 @@ std::optional<report::PageModel> TfrmImpCahierV2::buildDocument(int doc)
     return m_dmd->layoutPart(doc + 1);
 }
 
-void registerCahierV2(core::TfrmMain &main)
+void registerCahierV2(frame::TFrameRegistry &frame)
 {
-    core::TfrmMain *m = &main;
-    main.registerCommand(QStringLiteral("mniCahier2"), [m] {
+    // The frame refuses a user without MIFID ("admin") first.
+    frame.addCommand(QStringLiteral("mniCahier2"), [](const frame::CommandRequest &r) {
         try {
-            report::ReportPrinter printer(m->PrinterName.isEmpty() ? report::ReportPrinter::defaultName()
-                                                                   : m->PrinterName);
-            TfrmImpCahierV2 frm(m->dmd(), m->UserMifId, m->YearChangeDay, m->SchoolYear, &printer, m);
+            TfrmImpCahierV2 frm(&r.dmd, r.context.UserMifId(), r.context.YearChangeDay(), r.context.SchoolYear(),
+                                &r.context.ReportPrinter(), r.parent);
+            QObject::connect(&frm, &TfrmImpBase::helpRequested, &frm, [&r](int topic) { r.host.showHelp(topic); });
             frm.exec();
         } catch (const ETelmora &e) {
             ui::MessageService::showError(e.message());

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-namespace tlm::core {
-class TfrmMain;
+namespace tlm::frame {
+class TFrameRegistry;
 }
 
 namespace tlm::reports {
@@ -36,8 +36,7 @@ private:
     std::unique_ptr<TdmdImpCahierV2> m_dmd;
 };
 
-// Wires "Cahier infirmier - Volet &2" of the main window to this window (the
-// main window refuses the administrator first).
-void registerCahierV2(core::TfrmMain &main);
+// Wires "Cahier infirmier - Volet &2" of the frame's menu to this window.
+void registerCahierV2(frame::TFrameRegistry &frame);
 
 } // namespace tlm::reports

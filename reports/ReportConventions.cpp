@@ -1,7 +1,7 @@
 #include "reports/ReportConventions.h"
 
 #include "core/ETelmora.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/MaskedDateEdit.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/TwoDigitYear.h"

@@ -3,7 +3,7 @@
 #include "platform/db/FbApi_p.h"
 #include "platform/db/FbRuntime.h"
 #include "platform/db/FbStatement.h"
-#include "platform/db/Win1252.h"
+#include "platform/base/Win1252.h"
 
 #include <QRegularExpression>
 
@@ -15,6 +15,8 @@
 using namespace Firebird;
 
 namespace tlm::db {
+
+namespace win1252 = tlm::base::win1252;
 
 namespace detail {
 

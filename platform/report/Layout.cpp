@@ -7,7 +7,7 @@
 
 #include "platform/report/Measure.h"
 
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 
 namespace tlm::report {
 

@@ -1,6 +1,6 @@
 #include "platform/ui/TwoDigitYear.h"
 
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 
 #include <QStringList>
 

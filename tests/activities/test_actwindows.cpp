@@ -5,11 +5,8 @@
 #include "activities/ActSaisie_frm.h"
 #include "core/CoreFixture.h"
 #include "core/Main_dmd.h"
-#include "core/Main_frm.h"
 
-#include <QMdiArea>
-#include <QMenu>
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -124,56 +121,6 @@ private slots:
         QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Projet"));
         QCOMPARE(grid->model()->index(0, 2).data().toString(), QStringLiteral("Prévention"));
-    }
-
-    void openedFromTheMainWindow()
-    {
-        Installation inst;
-        inst.writeFolders();
-        const int anne = inst.tdb.addHealthStaff(QStringLiteral("DUPONT"), QStringLiteral("Anne"));
-        inst.tdb.addLogin(QStringLiteral("anne"), QStringLiteral("Secret1"), anne);
-        inst.tdb.addActivity(kMeetingExternal, anne, QDate(2025, 1, 6), QStringLiteral("CESC"));
-        // Into the container, as an installation holds it.
-        inst.tdb.detach();
-        {
-            core::TSecure secure;
-            secure.setBaseDirectory(inst.dataDir());
-            secure.setCompressionLevel(1);
-            QVERIFY(secure.Fermer());
-        }
-        core::TdmdMain dmd;
-        core::TfrmMain frm(&dmd);
-        frm.terminate = [](int) {};
-        registerActivityWindows(frm);
-        ModalDriver drv;
-        drv.login(QStringLiteral("anne"), QStringLiteral("Secret1"));
-        QVERIFY(frm.start());
-        frm.show();
-        QAction *reunions = frm.action(QStringLiteral("mniActReunion"));
-        QVERIFY(reunions->isEnabled());
-        reunions->trigger();
-        auto *w = frm.findChild<TfrmActReunion *>();
-        QVERIFY(w);
-        QCOMPARE(w->pos(), QPoint(0, 0));
-        // The first list (internal meetings) is empty: new only.
-        QCOMPARE(frm.ToolbarState, 1);
-        w->setCurrentList(1);
-        QCOMPARE(frm.ToolbarState, 8);
-        // One window per kind: the command is disabled while it is open.
-        emit frm.findChild<QMenu *>(QStringLiteral("mnuActivites"))->aboutToShow();
-        QVERIFY(!reunions->isEnabled());
-        QVERIFY(frm.action(QStringLiteral("mniActProjet"))->isEnabled());
-        // Supprimer of the main window acts on the current list.
-        ui::MessageService::clearTranscript();
-        ui::MessageService::pushAnswer(ui::mbNo);
-        frm.action(QStringLiteral("mniSupprimer"))->trigger();
-        QCOMPARE(transcriptTexts(),
-                 QStringList{QStringLiteral("Etes-vous sûr(e) de vouloir supprimer la réunion 'CESC' ? ")});
-        w->close();
-        QTRY_VERIFY(!frm.findChild<TfrmActReunion *>());
-        emit frm.findChild<QMenu *>(QStringLiteral("mnuActivites"))->aboutToShow();
-        QVERIFY(reunions->isEnabled());
-        frm.shutdown();
     }
 };
 

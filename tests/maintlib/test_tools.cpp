@@ -19,7 +19,6 @@ private slots:
   void sizeText();
   void versions_data();
   void versions();
-  void cp1252RoundTrip();
   void owningLists();
   void sortedListsAndCounters();
 };
@@ -159,19 +158,6 @@ void TestTools::versions() {
   QCOMPARE(v.Minor, 12);
   QCOMPARE(v.Release, 3);
   QCOMPARE(v.Build, 0);
-}
-
-void TestTools::cp1252RoundTrip() {
-  const QString text = QString::fromUtf8("Élève – “été” € œ Ÿ ½");
-  const QByteArray bytes = ToCp1252(text);
-  QCOMPARE(bytes.size(), text.size());
-  QCOMPARE(uchar(bytes.at(0)), uchar(0xC9));
-  QCOMPARE(uchar(bytes.at(6)), uchar(0x96));  // en dash
-  QCOMPARE(FromCp1252(bytes), text);
-  QByteArray all;
-  for (int i = 0; i < 256; ++i)
-    all += char(i);
-  QCOMPARE(ToCp1252(FromCp1252(all)), all);
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include "people/Eleve_frm.h"
 #include "people/PersMed_frm.h"
 #include "people/Personnel_frm.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/MaskedDateEdit.h"
 
 #include <QCheckBox>

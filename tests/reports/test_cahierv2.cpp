@@ -3,7 +3,7 @@
 #include "core/CoreFixture.h"
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/report/Measure.h"
 #include "platform/report/Render.h"
 #include "reports/ImpCahierV2_frm.h"

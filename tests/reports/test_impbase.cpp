@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "core/ETelmora.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/MessageService.h"
 #include "platform/report/Layout.h"
 #include "reports/ImpBase_frm.h"

@@ -1,4 +1,6 @@
 #include "tools/launcher/UFMain.h"
+#include "platform/base/TextFile.h"
+#include "platform/base/Win1252.h"
 
 #include "platform/machine/Drives.h"
 #include "platform/machine/Process.h"
@@ -97,7 +99,7 @@ bool TInterpreter::ReadScript(const QString &fileName) {
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
     return false;
-  QString text = DecodeText(bytes);
+  QString text = base::decodeText(bytes);
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   Script = text.split(QLatin1Char('\n'));
@@ -572,7 +574,7 @@ TValue TInterpreter::DoMethod(int methodNo, const QList<TValue> &args, QString &
     case mChr:
       if (I(0) < 0 || I(0) > 255)
         Fail("Code de caractère incorrect (%1)");
-      return text(QString(AnsiChar(uint8_t(I(0)))));
+      return text(QString(QChar(base::win1252::toUnicode(uint8_t(I(0))))));
     case mCompareVersion:
       return TValue::Int(CompareVersion(T(0), T(1)));
     case mExtractFileDrive:

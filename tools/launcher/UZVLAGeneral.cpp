@@ -2,6 +2,7 @@
 
 #include "tools/launcher/UZVLAClasses.h"
 
+#include "platform/base/TextFile.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/Paths.h"
 #include "platform/machine/SystemFolders.h"
@@ -11,7 +12,6 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <limits>
 
@@ -33,12 +33,6 @@ bool isOperatorChar(QChar c) {
 
 bool isBlank(QChar c) { return c.unicode() <= ' '; }
 
-// Code points of 0x80..0x9F in code page 1252 (undefined ones kept as C1 controls).
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 } // namespace
 
 void CleanScript(QStringList &lines) {
@@ -172,51 +166,6 @@ QString ExtractFileDrive(const QString &path) {
   return QString();
 }
 
-QChar AnsiChar(uint8_t code) {
-  if (code >= 0x80 && code <= 0x9F)
-    return QChar(kCp1252High[code - 0x80]);
-  return QChar(char16_t(code));
-}
-
-QString DecodeText(const QByteArray &bytes, bool *wasUtf8) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8.decode(bytes);
-  if (!utf8.hasError()) {
-    if (wasUtf8)
-      *wasUtf8 = true;
-    if (text.startsWith(QChar(0xFEFF)))
-      text.remove(0, 1);
-    return text;
-  }
-  if (wasUtf8)
-    *wasUtf8 = false;
-  QString ansi;
-  ansi.reserve(bytes.size());
-  for (const char b : bytes)
-    ansi.append(AnsiChar(uint8_t(b)));
-  return ansi;
-}
-
-QByteArray EncodeAnsi(const QString &text) {
-  QByteArray out;
-  out.reserve(text.size());
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-      out.append(char(u));
-      continue;
-    }
-    char byte = '?';
-    for (int k = 0; k < 32; ++k)
-      if (kCp1252High[k] == u) {
-        byte = char(0x80 + k);
-        break;
-      }
-    out.append(byte);
-  }
-  return out;
-}
-
 } // namespace tlm::launcher
 
 namespace tlm::launcher {
@@ -224,7 +173,7 @@ namespace tlm::launcher {
 namespace {
 struct TProfile {
   QStringList lines;
-  bool utf8 = false;
+  base::TextEncoding encoding = base::TextEncoding::Windows1252;
   bool crlf = true;
 };
 
@@ -236,16 +185,7 @@ bool loadProfile(const QString &nativeFile, TProfile &profile, bool &exists) {
   if (!file.open(QIODevice::ReadOnly))
     return false;
   const QByteArray bytes = file.readAll();
-  QString text = DecodeText(bytes, &profile.utf8);
-  // Pure ASCII files are kept in the system's code page.
-  bool ascii = true;
-  for (const char b : bytes)
-    if (uchar(b) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  if (ascii)
-    profile.utf8 = false;
+  QString text = base::decodeText(bytes, &profile.encoding);
   profile.crlf = bytes.isEmpty() || bytes.contains("\r\n");
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   profile.lines = text.split(QLatin1Char('\n'));
@@ -356,7 +296,7 @@ bool WriteProfileString(const QString &nativeFile, const QString &section, const
   QSaveFile out(nativeFile);
   if (!out.open(QIODevice::WriteOnly))
     return false;
-  const QByteArray bytes = profile.utf8 ? text.toUtf8() : EncodeAnsi(text);
+  const QByteArray bytes = base::encodeText(text, profile.encoding);
   if (out.write(bytes) != bytes.size()) {
     out.cancelWriting();
     return false;

@@ -38,11 +38,6 @@ QString ExtractFilePath(const QString &path);
 // "C:" for "C:\x", "\\server\share" for "\\server\share\x", else "".
 QString ExtractFileDrive(const QString &path);
 
-// The Windows ANSI code page (1252) of script and INI files.
-QChar AnsiChar(uint8_t code);
-QString DecodeText(const QByteArray &bytes, bool *wasUtf8 = nullptr);
-QByteArray EncodeAnsi(const QString &text);
-
 // System helpers over the emulated machine.
 // A script's path (Windows form, or native) as a native path.
 QString NativePath(const QString &path);
@@ -59,7 +54,8 @@ QString ReadProfileString(const QString &nativeFile, const QString &section, con
                           const QString &def);
 // Replaces the key's value in place, or adds the key at the end of its section,
 // or the section at the end of the file; creates the file when missing. The
-// file keeps its encoding and line ends. False when it cannot be written.
+// file keeps its encoding (a UTF-8 file its byte order mark) and line ends.
+// False when it cannot be written.
 bool WriteProfileString(const QString &nativeFile, const QString &section, const QString &key,
                         const QString &value);
 

@@ -2,11 +2,12 @@
 
 #include "DbTestSupport.h"
 
-#include "platform/db/Win1252.h"
+#include "platform/base/Win1252.h"
 
 #include <QDateTime>
 
 using namespace tlm::db;
+namespace win1252 = tlm::base::win1252;
 using tlm::db::test::TestDb;
 
 class TestStatement : public QObject

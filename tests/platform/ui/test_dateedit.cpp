@@ -1,4 +1,4 @@
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/MaskedDateEdit.h"
 #include "platform/ui/TwoDigitYear.h"
 

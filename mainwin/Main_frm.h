@@ -5,9 +5,9 @@
 // toolbar, the rules of the child windows and every way out of the program,
 // each of which closes the database and secures the container again.
 
-#include "core/ChildWindow.h"
 #include "core/Secure.h"
-#include "platform/report/ReportPrinter.h"
+#include "frame/FrameHost.h"
+#include "frame/WorkContext.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -24,9 +24,19 @@ class QMenu;
 class QToolButton;
 
 namespace tlm::core {
-
 class TdmdMain;
 class TLoginDialog;
+}
+
+namespace tlm::mainwin {
+
+using core::TdmdMain;
+using core::TLoginDialog;
+using core::TSecure;
+using frame::ChildFactory;
+using frame::ChildKind;
+using frame::ChildRequest;
+using frame::TChildWindow;
 
 // The run-time's silent abort ("Opération abandonnée").
 class EAbort : public std::runtime_error
@@ -36,66 +46,41 @@ public:
     static QString text() { return QStringLiteral("Opération abandonnée"); }
 };
 
-// What a child-window factory is given.
-struct ChildRequest
-{
-    ChildKind kind = ChildKind::Other;
-    int tag = 0;              // establishment (UAAID) of the window
-    QString etab;             // its UAARNE
-    int personId = 0;         // CurrentPersonId
-    QChar personKind;         // CurrentPersonKind
-    QChar mode;               // visit window: 'N', 'C', 'M', 'A'
-    int visitNumber = 0;      // visit window
-    bool readOnly = false;    // visit window
-    QChar page;               // medical information: 'I', 'P', 'V'
-};
-using ChildFactory = std::function<TChildWindow *(const ChildRequest &)>;
 
-class TfrmMain : public QMainWindow
+class TfrmMain : public QMainWindow, public frame::TFrameHost, public frame::TFrameRegistry
 {
     Q_OBJECT
 public:
     explicit TfrmMain(TdmdMain *dmd, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    // The one main window (null when none).
-    static TfrmMain *instance();
-
     // Runs the start sequence. false: the program must end (the container
     // has been secured again and the keyboard repeat speed restored).
     bool start();
 
     // ---- working context
-    QString AppDir, DataDir, TmpDir, YearChangeDay;
-    int SchoolYear = 0;
-    QString UserName;
-    int UserMifId = 0;
-    QString CurrentEtab;
-    int CurrentPersonId = 0;
-    QChar CurrentPersonKind;
-    int ToolbarState = 0;
-    QString PrinterName;   // registry value Imprimante ("Default": the system's printer)
-    // The printer of every printed report.
-    report::ReportPrinter &ReportPrinter() { return m_printer; }
-    int tag() const { return m_tag; }
-    void setTag(int uaaid) { m_tag = uaaid; }
+    frame::TWorkContext &context() override { return m_context; }
+    TdmdMain &database() override { return *m_dmd; }
+    QWidget *dialogParent() override { return this; }
+    // UAAID of the current establishment.
+    int tag() const { return m_context.CurrentEtabId(); }
+    void setTag(int uaaid) { m_context.setCurrentEtabId(uaaid); }
     TdmdMain *dmd() const { return m_dmd; }
     TSecure &secure() { return m_secure; }
     QMdiArea *mdiArea() const { return m_mdi; }
 
     // ---- operations used by the other windows
-    void SetToolbarState(int state);
-    void SetCurrentEtab(const QString &uaarne);
-    void setCurrentPersonId(int id) { CurrentPersonId = id; }
-    void setCurrentPersonKind(QChar kind) { CurrentPersonKind = kind; }
-    void OpenVisitWindow(QChar mode, int visitNumber);
-    void OpenVisitHistory();
-    void OpenPreviousYears();
-    void OpenMedicalRecord(QChar page);
-    void RefreshListWindows();
-    void LocatePerson(int id);
-    void BuildEtabMenu();
-    void BuildUserMenu();
+    void SetToolbarState(int state) override;
+    void SetCurrentEtab(const QString &uaarne) override;
+    void setCurrentPerson(int id, QChar kind) override { m_context.setCurrentPerson(id, kind); }
+    void OpenVisitWindow(QChar mode, int visitNumber) override;
+    void OpenVisitHistory() override;
+    void OpenPreviousYears() override;
+    void OpenMedicalRecord(QChar page) override;
+    void RefreshListWindows() override;
+    void LocatePerson(int id) override;
+    void BuildEtabMenu() override;
+    void BuildUserMenu() override;
     void ApplyUserRights(const QString &user);
     void CheckSchoolYear();
     void CheckDatabaseVersion();
@@ -112,10 +97,10 @@ public:
     void reloadEtablissements();
 
     // ---- child windows
-    void registerChildFactory(ChildKind kind, ChildFactory factory);
+    void addFactory(ChildKind kind, ChildFactory factory) override;
     bool hasChildFactory(ChildKind kind) const { return m_factories.contains(kind); }
     QList<TChildWindow *> childWindows() const;       // in creation order
-    TChildWindow *activeChild() const;
+    TChildWindow *activeChild() const override;
     // Adds a window made outside the factories (tests, lists) to the frame.
     void addChild(TChildWindow *w);
     // Opens (or shows) the list window of a kind: pupils, staff (one per
@@ -127,9 +112,10 @@ public:
     void ToutFermer();
 
     // ---- commands
-    // Wires a command of the menus (by its object name, e.g. "mniVerlis")
-    // to its handler; commands without one stay disabled.
-    void registerCommand(const QString &actionName, std::function<void()> handler);
+    // Gives a command its handler (an entry of the command table or a new
+    // one); commands without one stay disabled.
+    using frame::TFrameRegistry::addCommand;
+    void addCommand(const frame::CommandSpec &spec, frame::CommandHandler handler) override;
     QAction *action(const QString &objectName) const;
     void changeUser(const QString &pickedName = QString());
 
@@ -155,7 +141,7 @@ public:
     QLabel *lblAnneeWarning = nullptr;
 
     // Help topics.
-    void showHelp(int topic);
+    void showHelp(int topic) override;
 
     // Registry values of the application (HKLM "Software\ORVANDIE\TELMORA",
     // default "Default" written back when missing).
@@ -167,8 +153,10 @@ protected:
 
 private:
     void buildActions();
-    QAction *addCommand(QMenu *menu, const QString &name, const QString &caption,
-                        std::function<void()> handler = nullptr);
+    QAction *makeAction(const frame::CommandSpec &spec);
+    QMenu *menuNamed(const QString &objectName) const;
+    frame::RefusalState refusalState() const;
+    void runCommand(const QString &name);
     void setCommandEnabled(QAction *a, bool on);
     bool isImplemented(QAction *a) const;
     bool login();
@@ -191,11 +179,10 @@ private:
     void rememberUserChecked();
 
     TdmdMain *m_dmd;
+    frame::TWorkContext m_context;
     TSecure m_secure;
-    report::ReportPrinter m_printer;
     QMdiArea *m_mdi = nullptr;
     QList<QLabel *> m_panels;
-    int m_tag = 0;
     bool m_started = false;
     bool m_shutDown = false;
     bool m_closing = false;
@@ -207,6 +194,7 @@ private:
     QString m_previousUser;
     QHash<QString, QAction *> m_actions;
     QHash<QString, std::function<void()>> m_handlers;
+    QHash<QString, frame::CommandSpec> m_specs;
     QHash<ChildKind, ChildFactory> m_factories;
     QHash<QAction *, ChildKind> m_activityActions;
     QMenu *mnuFichier = nullptr, *mnuEdition = nullptr, *mnuPassage = nullptr, *mnuMedical = nullptr,
@@ -218,7 +206,7 @@ private:
 };
 
 // Installs SIGTERM and SIGHUP handlers that close the program through
-// TfrmMain::fatalExit (from the event loop, never inside the handler).
+// TApplication::fatalExit (from the event loop, never inside the handler).
 void installTerminationSignals();
 
-} // namespace tlm::core
+} // namespace tlm::mainwin

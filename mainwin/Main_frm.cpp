@@ -1,17 +1,19 @@
-#include "core/Main_frm.h"
+#include "mainwin/Main_frm.h"
 
-#include "core/ChoixEtab_frm.h"
 #include "core/ETelmora.h"
-#include "core/Etablissement_frm.h"
 #include "core/LoginDialog.h"
-#include "core/MDP_frm.h"
+#include "core/MDP_dmd.h"
 #include "core/Main_dmd.h"
+#include "mainwin/Application.h"
+#include "mainwin/ChoixEtab_frm.h"
+#include "mainwin/Etablissement_frm.h"
+#include "mainwin/MDP_frm.h"
 #include "core/RegistryVariable.h"
 #include "platform/db/FbError.h"
 #include "platform/machine/Paths.h"
 #include "platform/report/PrinterSetup.h"
 #include "platform/machine/Registry.h"
-#include "platform/ui/Clock.h"
+#include "platform/base/Clock.h"
 #include "platform/ui/HelpViewer.h"
 #include "platform/ui/MessageService.h"
 #if __has_include("platform/machine/Keyboard.h")
@@ -44,14 +46,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace tlm::core {
+namespace tlm::mainwin {
 
+using namespace tlm::core;
+using frame::CommandSpec;
+using frame::Refusal;
 using tlm::ui::Clock;
 using tlm::ui::MessageService;
 
 namespace {
-
-QPointer<TfrmMain> g_main;
 
 const QString kAppTitle = QStringLiteral("Telmora V7.2");
 const QString kVersionLabel = QStringLiteral("TELMORA V7.2");
@@ -60,20 +63,9 @@ const QString kDefault = QStringLiteral("Default");
 const QString kNoEtab = QStringLiteral("Veuillez sélectionner un établissement");
 const QString kTooMany = QStringLiteral("Trop de fenêtres ouvertes");
 const QString kAdminNoVisit = QStringLiteral("L'utilisateur \"admin\" ne peut pas créer de passage");
-const QString kAdminNoLogBook =
-    QStringLiteral("L'utilisateur \"admin\" ne peut pas éditer le cahier infirmier.");
 const QString kUpdateWindows = QStringLiteral(
     "Une ou plusieurs fenêtres sont ouvertes en mise à jour. Toutes les informations saisies "
     "seront perdues. \rVoulez-vous continuer ?");
-const QString kCloseAllImport = QStringLiteral(
-    "Avant de lancer la récupération, vous devez fermer toutes les fenêtres ouvertes, pour tous "
-    "les établissements.");
-const QString kCloseAllYear = QStringLiteral(
-    "Avant de lancer le changement d'année, vous devez fermer toutes les fenêtres ouvertes, pour "
-    "tous les établissements.");
-const QString kCloseAllBackup = QStringLiteral(
-    "Avant toute opération de sauvegarde / restauration, vous devez fermer toutes les fenêtres "
-    "ouvertes, pour tous les établissements.");
 const QString kAdmin = QStringLiteral("admin");
 const int kRestoredHeight = 462;
 
@@ -127,23 +119,6 @@ void onTerminationSignal(int)
 
 } // namespace
 
-bool isActivityKind(ChildKind kind)
-{
-    switch (kind) {
-    case ChildKind::ActAE: case ChildKind::ActRE: case ChildKind::ActMPDA:
-    case ChildKind::ActReunion: case ChildKind::ActFormation: case ChildKind::ActDivers:
-        return true;
-    default:
-        return false;
-    }
-}
-
-TChildWindow::TChildWindow(ChildKind kind, QWidget *parent)
-    : QMdiSubWindow(parent), m_kind(kind)
-{
-    setAttribute(Qt::WA_DeleteOnClose);
-}
-
 // ------------------------------------------------------------------ settings
 
 QString TfrmMain::readSetting(const QString &name) { return AppRegistry::read(name); }
@@ -155,7 +130,6 @@ void TfrmMain::writeSetting(const QString &name, const QString &value) { AppRegi
 TfrmMain::TfrmMain(TdmdMain *dmd, QWidget *parent)
     : QMainWindow(parent), m_dmd(dmd)
 {
-    g_main = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("TELMORA"));
     resize(1024, 720);
@@ -184,6 +158,7 @@ TfrmMain::TfrmMain(TdmdMain *dmd, QWidget *parent)
     }
     m_panels[4]->setText(Clock::today().toString(QStringLiteral("dd/MM/yyyy")));
     buildActions();
+    TApplication::setFatalExit([this](int code) { fatalExit(code); });
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *) {
         if (!m_mdi->activeSubWindow())
             SetToolbarState(0);
@@ -196,56 +171,96 @@ TfrmMain::~TfrmMain()
     // MDI area must not call back into a window that is half gone.
     if (m_mdi)
         disconnect(m_mdi, nullptr, this, nullptr);
+    // Nor may a child window reach it any longer.
+    for (TChildWindow *w : childWindows())
+        w->attach(nullptr, nullptr);
+    TApplication::setFatalExit(nullptr);
     shutdown();
 }
 
-TfrmMain *TfrmMain::instance() { return g_main.data(); }
-
-QAction *TfrmMain::addCommand(QMenu *menu, const QString &name, const QString &caption,
-                              std::function<void()> handler)
+QMenu *TfrmMain::menuNamed(const QString &objectName) const
 {
-    auto *a = new QAction(caption, this);
-    a->setObjectName(name);
-    m_actions.insert(name, a);
-    if (menu)
-        menu->addAction(a);
-    if (handler)
-        m_handlers.insert(name, std::move(handler));
-    connect(a, &QAction::triggered, this, [this, name]() {
-        const auto h = m_handlers.value(name);
-        if (h)
-            h();
-    });
+    for (QMenu *m : {mnuFichier, mnuEdition, mnuPassage, mnuMedical, mnuActivites, mnuEtats, mnuStats, mnuFenetre, mnuAide})
+        if (m && m->objectName() == objectName)
+            return m;
+    return menuBar()->findChild<QMenu *>(objectName, Qt::FindDirectChildrenOnly);
+}
+
+QAction *TfrmMain::makeAction(const CommandSpec &spec)
+{
+    QMenu *menu = menuNamed(spec.menu);
+    if (!menu) {
+        // A menu the table does not know: after the others, before Fenêtre.
+        menu = new QMenu(spec.menu, menuBar());
+        menu->setObjectName(spec.menu);
+        menuBar()->insertMenu(mnuFenetre ? mnuFenetre->menuAction() : nullptr, menu);
+    }
+    if (spec.separatorBefore)
+        menu->addSeparator();
+    auto *a = new QAction(spec.caption, this);
+    a->setObjectName(spec.action);
+    a->setShortcut(spec.shortcut);
+    menu->addAction(a);
+    if (!spec.alsoIn.isEmpty())
+        if (QMenu *other = menuNamed(spec.alsoIn))
+            other->addAction(a);
+    m_actions.insert(spec.action, a);
+    m_specs.insert(spec.action, spec);
+    a->setProperty("adminDenied", spec.refusals.testFlag(Refusal::Admin));
+    if (spec.opens)
+        a->setProperty("childKind", int(*spec.opens));
+    const QString name = spec.action;
+    connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
     return a;
 }
 
 QAction *TfrmMain::action(const QString &objectName) const { return m_actions.value(objectName); }
 
-void TfrmMain::registerCommand(const QString &actionName, std::function<void()> handler)
+frame::RefusalState TfrmMain::refusalState() const
 {
-    QAction *a = action(actionName);
-    if (!a)
-        return;
-    // The refusals of the command come first.
-    auto wrapped = [this, a, handler = std::move(handler)] {
-        if (a->property("needsMifId").toBool() && UserMifId == 0) {
-            MessageService::messageDlg(kAdminNoLogBook, ui::MsgType::Custom, ui::mbOK);
-            return;
-        }
-        if (a->property("needsEtab").toBool() && !requireEtab())
-            return;
-        const QString noChild = a->property("needsNoChild").toString();
-        if (!noChild.isEmpty() && !requireNoChildren(noChild))
-            return;
-        handler();
-    };
-    m_handlers.insert(actionName, std::move(wrapped));
-    a->setProperty("implemented", true);
-    a->setEnabled((!m_adminRestricted || !a->property("adminDenied").toBool()) &&
-                  (actionName != QLatin1String("mniChangAnnee") || m_yearChangeDue));
+    frame::RefusalState st;
+    st.admin = m_adminRestricted;
+    st.yearChangeDue = m_yearChangeDue;
+    st.currentEtab = m_context.CurrentEtab();
+    st.userMifId = m_context.UserMifId();
+    for (TChildWindow *w : childWindows())
+        st.children << w;
+    return st;
 }
 
-void TfrmMain::registerChildFactory(ChildKind kind, ChildFactory factory)
+void TfrmMain::runCommand(const QString &name)
+{
+    const auto h = m_handlers.value(name);
+    if (!h)
+        return;
+    // The refusals of the command come first.
+    if (!frame::passRefusals(m_specs.value(name), refusalState()))
+        return;
+    h();
+}
+
+void TfrmMain::addCommand(const CommandSpec &spec, frame::CommandHandler handler)
+{
+    if (spec.action.isEmpty() || !handler)
+        return;
+    QAction *a = action(spec.action);
+    if (!a) {
+        a = makeAction(spec);
+    } else {
+        a->setText(spec.caption);
+        a->setShortcut(spec.shortcut);
+        a->setProperty("adminDenied", spec.refusals.testFlag(Refusal::Admin));
+        m_specs.insert(spec.action, spec);
+    }
+    m_handlers.insert(spec.action, [this, handler = std::move(handler)] {
+        const frame::CommandRequest req{*this, m_context, *m_dmd, this};
+        handler(req);
+    });
+    a->setProperty("implemented", true);
+    a->setEnabled(frame::commandEnabled(spec, refusalState()));
+}
+
+void TfrmMain::addFactory(ChildKind kind, ChildFactory factory)
 {
     m_factories.insert(kind, std::move(factory));
     for (QAction *a : std::as_const(m_actions)) {
@@ -268,188 +283,111 @@ void TfrmMain::setCommandEnabled(QAction *a, bool on) { a->setEnabled(on && isIm
 
 void TfrmMain::buildActions()
 {
-    auto child = [this](QAction *a, ChildKind kind) {
-        a->setProperty("childKind", int(kind));
-        a->setProperty("implemented", m_factories.contains(kind));
-    };
-    auto done = [](QAction *a) { a->setProperty("implemented", true); };
-
-    // Fichier
-    mnuFichier = menuBar()->addMenu(QStringLiteral("&Fichier"));
-    mnuFichier->setObjectName(QStringLiteral("mnuFichier"));
-    child(addCommand(mnuFichier, QStringLiteral("mniEleves"), QStringLiteral("&Elèves"),
-                     [this] { openListWindow(ChildKind::PupilList); }), ChildKind::PupilList);
-    child(addCommand(mnuFichier, QStringLiteral("mniPersonnels"), QStringLiteral("Pers&onnels"),
-                     [this] { openListWindow(ChildKind::StaffList); }), ChildKind::StaffList);
-    addCommand(mnuFichier, QStringLiteral("mniTransfert"), QStringLiteral("&Transfert de dossier"));
-    mnuFichier->addSeparator();
-    done(addCommand(mnuFichier, QStringLiteral("mniEtablissements"), QStringLiteral("Eta&blissement(s)"),
-                    [this] { openListWindow(ChildKind::Etablissement); }));
-    child(addCommand(mnuFichier, QStringLiteral("mniPersMed"), QStringLiteral("&Personnels de santé"),
-                     [this] { openListWindow(ChildKind::PersMed); }), ChildKind::PersMed);
-    done(addCommand(mnuFichier, QStringLiteral("mniUtilisateur"), QStringLiteral("&Utilisateur"),
-                    [this] { changeUser(); }));
-    done(addCommand(mnuFichier, QStringLiteral("mniMotDePasse"), QStringLiteral("&Mot de passe"), [this] {
-        TdmdMDP dmd(m_dmd);
-        TfrmMDP dlg(&dmd, UserName, this);
-        dlg.exec();
-    }));
-    mnuFichier->addSeparator();
-    addCommand(mnuFichier, QStringLiteral("mniVerlis"), QStringLiteral("Récupération V&ERLIS"));
-    addCommand(mnuFichier, QStringLiteral("mniKdm"), QStringLiteral("Récupération &K.D.M."));
-    addCommand(mnuFichier, QStringLiteral("mniEcole"), QStringLiteral("Récupération EC&OLE"));
-    addCommand(mnuFichier, QStringLiteral("mniChangAnnee"), QStringLiteral("Changement d'&Année scolaire"));
-    mnuFichier->addSeparator();
-    addCommand(mnuFichier, QStringLiteral("mniSauvegarde"), QStringLiteral("&Sauvegarde"));
-    done(addCommand(mnuFichier, QStringLiteral("mniImprimante"), QStringLiteral("&Configurer l'imprimante"), [this] {
-        const std::optional<QString> chosen = report::choosePrinter(this, m_printer.printerName());
-        if (!chosen)
-            return;
-        m_printer.setPrinterName(*chosen);
-        PrinterName = *chosen;
-        writeSetting(QStringLiteral("Imprimante"), *chosen);
-    }));
-    done(addCommand(mnuFichier, QStringLiteral("mniImprimer"), QStringLiteral("&Imprimer"),
-                    [this] { editCommand(TChildWindow::EditCommand::Imprimer); }));
-    mnuFichier->addSeparator();
-    done(addCommand(mnuFichier, QStringLiteral("mniQuitter"), QStringLiteral("&Quitter"), [this] { close(); }));
-    connect(mnuFichier, &QMenu::aboutToShow, this, &TfrmMain::onFichierMenu);
-
-    // Edition
-    mnuEdition = menuBar()->addMenu(QStringLiteral("&Edition"));
-    mnuEdition->setObjectName(QStringLiteral("mnuEdition"));
-    done(addCommand(mnuEdition, QStringLiteral("mniAjouter"), QStringLiteral("&Ajouter"),
-                    [this] { editCommand(TChildWindow::EditCommand::Ajouter); }));
-    done(addCommand(mnuEdition, QStringLiteral("mniModifier"), QStringLiteral("&Modifier"),
-                    [this] { editCommand(TChildWindow::EditCommand::Modifier); }));
-    done(addCommand(mnuEdition, QStringLiteral("mniSupprimer"), QStringLiteral("&Supprimer"),
-                    [this] { editCommand(TChildWindow::EditCommand::Supprimer); }));
-    mnuEdition->addAction(action(QStringLiteral("mniImprimer")));
-
-    // Passage
-    mnuPassage = menuBar()->addMenu(QStringLiteral("&Passage"));
-    mnuPassage->setObjectName(QStringLiteral("mnuPassage"));
-    child(addCommand(mnuPassage, QStringLiteral("mniNouveau"), QStringLiteral("&Nouveau"),
-                     [this] { OpenVisitWindow(QLatin1Char('N'), 0); }), ChildKind::Visit);
-    child(addCommand(mnuPassage, QStringLiteral("mniHistorique"), QStringLiteral("&Historique"),
-                     [this] { OpenVisitHistory(); }), ChildKind::History);
-    child(addCommand(mnuPassage, QStringLiteral("mniAccidents"), QStringLiteral("&Accident(s)"), [this] {
-        if (TChildWindow *w = activeChild())
-            if (w->kind() == ChildKind::PupilList || w->kind() == ChildKind::StaffList)
-                w->showAccidents();
-    }), ChildKind::PupilList);
-    child(addCommand(mnuPassage, QStringLiteral("mniAnneesPrec"), QStringLiteral("Année(s) &précédente(s)"),
-                     [this] { OpenPreviousYears(); }), ChildKind::PreviousYears);
-    child(addCommand(mnuPassage, QStringLiteral("mniSynthese"), QStringLiteral("&Synthèse journée(s)"), [this] {
-        if (!requireEtab())
-            return;
-        if (TChildWindow *w = findChildWindow(ChildKind::Synthesis, m_tag)) {
-            restoreChild(w);
-            return;
-        }
-        ChildRequest req;
-        req.kind = ChildKind::Synthesis;
-        try {
-            openFromFactory(ChildKind::Synthesis, req);
-        } catch (...) {
-            throw ETelmora(QStringLiteral("Impossible d'ouvrir la synthèse des passages"));
-        }
-    }), ChildKind::Synthesis);
-    connect(mnuPassage, &QMenu::aboutToShow, this, &TfrmMain::onPassageMenu);
-
-    // Rens. médicaux
-    mnuMedical = menuBar()->addMenu(QStringLiteral("&Rens. médicaux"));
-    mnuMedical->setObjectName(QStringLiteral("mnuMedical"));
-    child(addCommand(mnuMedical, QStringLiteral("mniInfirmerie"), QStringLiteral("&Infirmerie"),
-                     [this] { OpenMedicalRecord(QLatin1Char('I')); }), ChildKind::Medical);
-    child(addCommand(mnuMedical, QStringLiteral("mniPathologie"), QStringLiteral("&Pathologie"),
-                     [this] { OpenMedicalRecord(QLatin1Char('P')); }), ChildKind::Medical);
-    child(addCommand(mnuMedical, QStringLiteral("mniVaccins"), QStringLiteral("&Vaccin(s)"),
-                     [this] { OpenMedicalRecord(QLatin1Char('V')); }), ChildKind::Medical);
-    connect(mnuMedical, &QMenu::aboutToShow, this, &TfrmMain::onMedicalMenu);
-
-    // Activités
-    mnuActivites = menuBar()->addMenu(QStringLiteral("A&ctivités"));
-    mnuActivites->setObjectName(QStringLiteral("mnuActivites"));
-    const QList<std::tuple<const char *, const char *, ChildKind>> acts = {
-        {"mniActAE", "&Actions éducatives", ChildKind::ActAE},
-        {"mniActRE", "&Recherches épidémiologiques", ChildKind::ActRE},
-        {"mniActMPDA", "&Mise en place de dispositifs adaptés", ChildKind::ActMPDA},
-        {"mniActReunion", "Ré&unions", ChildKind::ActReunion},
-        {"mniActFormation", "&Formations", ChildKind::ActFormation},
-        {"mniActDivers", "Autres a&ctivités", ChildKind::ActDivers},
-        {"mniActProjet", "Nomenclature &projet", ChildKind::ActProjet}};
-    for (const auto &[name, caption, kind] : acts) {
-        const ChildKind k = kind;
-        QAction *a = addCommand(mnuActivites, QLatin1String(name), QString::fromUtf8(caption),
-                                [this, k] { openActivity(k); });
-        child(a, k);
-        m_activityActions.insert(a, k);
+    // The menus and their commands, from the command table.
+    for (const auto &[name, caption] : frame::menus()) {
+        QMenu *m = menuBar()->addMenu(caption);
+        m->setObjectName(name);
+        if (name == QLatin1String("mnuFichier")) mnuFichier = m;
+        else if (name == QLatin1String("mnuEdition")) mnuEdition = m;
+        else if (name == QLatin1String("mnuPassage")) mnuPassage = m;
+        else if (name == QLatin1String("mnuMedical")) mnuMedical = m;
+        else if (name == QLatin1String("mnuActivites")) mnuActivites = m;
+        else if (name == QLatin1String("mnuEtats")) mnuEtats = m;
+        else if (name == QLatin1String("mnuStats")) mnuStats = m;
+        else if (name == QLatin1String("mnuFenetre")) mnuFenetre = m;
+        else if (name == QLatin1String("mnuAide")) mnuAide = m;
     }
-    connect(mnuActivites, &QMenu::aboutToShow, this, &TfrmMain::onActivitiesMenu);
-
-    // Etats Imprimés
-    mnuEtats = menuBar()->addMenu(QStringLiteral("E&tats Imprimés"));
-    mnuEtats->setObjectName(QStringLiteral("mnuEtats"));
-    addCommand(mnuEtats, QStringLiteral("mniCahier1"), QStringLiteral("Cahier infirmier - Volet &1"));
-    addCommand(mnuEtats, QStringLiteral("mniCahier2"), QStringLiteral("Cahier infirmier - Volet &2"));
-    addCommand(mnuEtats, QStringLiteral("mniDispenses"), QStringLiteral("&Dispenses"));
-    addCommand(mnuEtats, QStringLiteral("mniAvis"), QStringLiteral("&Avis aux familles"));
-    addCommand(mnuEtats, QStringLiteral("mniRegAcc"), QStringLiteral("&Registre accidents"));
-    addCommand(mnuEtats, QStringLiteral("mniDossiers"), QStringLiteral("Dossiers des &Elèves"));
-    addCommand(mnuEtats, QStringLiteral("mniVaccinations"), QStringLiteral("&Vaccinations"));
-
-    // Statistiques
-    mnuStats = menuBar()->addMenu(QStringLiteral("&Statistiques"));
-    mnuStats->setObjectName(QStringLiteral("mnuStats"));
-    addCommand(mnuStats, QStringLiteral("mniStatCahier"), QStringLiteral("&Cahier infirmier"));
-    addCommand(mnuStats, QStringLiteral("mniStatAccBenins"), QStringLiteral("Accidents &bénins"));
-    addCommand(mnuStats, QStringLiteral("mniStatAccDeclares"), QStringLiteral("Accidents &déclarés"));
-    addCommand(mnuStats, QStringLiteral("mniStatAE"), QStringLiteral("&Actions éducatives"));
-
-    // Fenêtre
-    mnuFenetre = menuBar()->addMenu(QStringLiteral("Fe&nêtre"));
-    mnuFenetre->setObjectName(QStringLiteral("mnuFenetre"));
-    done(addCommand(mnuFenetre, QStringLiteral("mniToutFermer"), QStringLiteral("&Tout fermer"),
-                    [this] { ToutFermer(); }));
+    for (const CommandSpec &spec : frame::menuCommands()) {
+        QAction *a = makeAction(spec);
+        if (spec.opens && isActivityKind(*spec.opens) || (*spec.opens == ChildKind::ActProjet))
+            m_activityActions.insert(a, *spec.opens);
+    }
     mnuFenetre->addSeparator();
-    connect(mnuFenetre, &QMenu::aboutToShow, this, &TfrmMain::onFenetreMenu);
 
-    // Aide
-    mnuAide = menuBar()->addMenu(QStringLiteral("&Aide"));
-    mnuAide->setObjectName(QStringLiteral("mnuAide"));
-    done(addCommand(mnuAide, QStringLiteral("mniRecherche"), QStringLiteral("&Recherche"),
-                    [this] { showHelp(0); }));
-    done(addCommand(mnuAide, QStringLiteral("mniEnLigne"), QStringLiteral("&EnLigne"), [this] {
-        TChildWindow *w = activeChild();
-        showHelp(w && w->helpTopic() > 0 ? w->helpTopic() : 1);
-    }));
-    done(addCommand(mnuAide, QStringLiteral("A propos"), QStringLiteral("A propos de ..."),
-                    [this] { aboutBox(); }));
-    action(QStringLiteral("A propos"))->setObjectName(QStringLiteral("mniAPropos"));
-    m_actions.insert(QStringLiteral("mniAPropos"), action(QStringLiteral("A propos")));
-
-    // Refusals of the commands run by a registered handler.
-    const QStringList imports = {QStringLiteral("mniVerlis"), QStringLiteral("mniKdm"), QStringLiteral("mniEcole")};
-    for (const QString &n : imports)
-        action(n)->setProperty("needsNoChild", kCloseAllImport);
-    action(QStringLiteral("mniChangAnnee"))->setProperty("needsNoChild", kCloseAllYear);
-    action(QStringLiteral("mniSauvegarde"))->setProperty("needsNoChild", kCloseAllBackup);
-    for (const char *n : {"mniCahier1", "mniDispenses", "mniAvis", "mniRegAcc", "mniDossiers",
-                          "mniVaccinations", "mniStatCahier", "mniStatAccBenins", "mniStatAccDeclares"})
-        action(QLatin1String(n))->setProperty("needsEtab", true);
-    for (const char *n : {"mniCahier1", "mniCahier2"})
-        action(QLatin1String(n))->setProperty("needsMifId", true);
-    for (const char *n : {"mniEleves", "mniPersonnels", "mniTransfert", "mniVerlis", "mniKdm", "mniEcole",
-                          "mniChangAnnee", "mniImprimer"})
-        action(QLatin1String(n))->setProperty("adminDenied", true);
-    for (QMenu *m : {mnuEdition, mnuPassage, mnuMedical, mnuActivites, mnuEtats, mnuStats})
-        for (QAction *a : m->actions())
-            if (!a->isSeparator())
-                a->setProperty("adminDenied", true);
-    for (QAction *a : std::as_const(m_actions))
+    // The commands the frame runs itself.
+    using EC = TChildWindow::EditCommand;
+    const QList<std::pair<const char *, std::function<void()>>> own = {
+        {"mniEleves", [this] { openListWindow(ChildKind::PupilList); }},
+        {"mniPersonnels", [this] { openListWindow(ChildKind::StaffList); }},
+        {"mniEtablissements", [this] { openListWindow(ChildKind::Etablissement); }},
+        {"mniPersMed", [this] { openListWindow(ChildKind::PersMed); }},
+        {"mniUtilisateur", [this] { changeUser(); }},
+        {"mniMotDePasse",
+         [this] {
+             TdmdMDP dmd(m_dmd);
+             TfrmMDP dlg(&dmd, m_context.UserName(), this);
+             dlg.exec();
+         }},
+        {"mniImprimante",
+         [this] {
+             const std::optional<QString> chosen = report::choosePrinter(this, m_context.PrinterName());
+             if (!chosen)
+                 return;
+             m_context.setPrinterName(*chosen);
+             writeSetting(QStringLiteral("Imprimante"), *chosen);
+         }},
+        {"mniImprimer", [this] { editCommand(EC::Imprimer); }},
+        {"mniQuitter", [this] { close(); }},
+        {"mniAjouter", [this] { editCommand(EC::Ajouter); }},
+        {"mniModifier", [this] { editCommand(EC::Modifier); }},
+        {"mniSupprimer", [this] { editCommand(EC::Supprimer); }},
+        {"mniNouveau", [this] { OpenVisitWindow(QLatin1Char('N'), 0); }},
+        {"mniHistorique", [this] { OpenVisitHistory(); }},
+        {"mniAccidents",
+         [this] {
+             if (TChildWindow *w = activeChild())
+                 if (w->kind() == ChildKind::PupilList || w->kind() == ChildKind::StaffList)
+                     w->showAccidents();
+         }},
+        {"mniAnneesPrec", [this] { OpenPreviousYears(); }},
+        {"mniSynthese",
+         [this] {
+             if (!requireEtab())
+                 return;
+             if (TChildWindow *w = findChildWindow(ChildKind::Synthesis, m_context.CurrentEtabId())) {
+                 restoreChild(w);
+                 return;
+             }
+             ChildRequest req;
+             req.kind = ChildKind::Synthesis;
+             try {
+                 openFromFactory(ChildKind::Synthesis, req);
+             } catch (...) {
+                 throw ETelmora(QStringLiteral("Impossible d'ouvrir la synthèse des passages"));
+             }
+         }},
+        {"mniInfirmerie", [this] { OpenMedicalRecord(QLatin1Char('I')); }},
+        {"mniPathologie", [this] { OpenMedicalRecord(QLatin1Char('P')); }},
+        {"mniVaccins", [this] { OpenMedicalRecord(QLatin1Char('V')); }},
+        {"mniToutFermer", [this] { ToutFermer(); }},
+        {"mniRecherche", [this] { showHelp(0); }},
+        {"mniEnLigne",
+         [this] {
+             TChildWindow *w = activeChild();
+             showHelp(w && w->helpTopic() > 0 ? w->helpTopic() : 1);
+         }},
+        {"mniAPropos", [this] { aboutBox(); }},
+    };
+    for (const auto &[name, handler] : own)
+        m_handlers.insert(QLatin1String(name), handler);
+    for (auto it = m_activityActions.cbegin(); it != m_activityActions.cend(); ++it) {
+        const ChildKind k = it.value();
+        m_handlers.insert(it.key()->objectName(), [this, k] { openActivity(k); });
+    }
+    // A command opening a kind of window works once its factory is known;
+    // the others once they have a handler.
+    for (QAction *a : std::as_const(m_actions)) {
+        const CommandSpec &spec = m_specs[a->objectName()];
+        a->setProperty("implemented", spec.opens ? m_factories.contains(*spec.opens)
+                                                 : m_handlers.contains(a->objectName()));
         if (!isImplemented(a))
             a->setEnabled(false);
+    }
+    connect(mnuFichier, &QMenu::aboutToShow, this, &TfrmMain::onFichierMenu);
+    connect(mnuPassage, &QMenu::aboutToShow, this, &TfrmMain::onPassageMenu);
+    connect(mnuMedical, &QMenu::aboutToShow, this, &TfrmMain::onMedicalMenu);
+    connect(mnuActivites, &QMenu::aboutToShow, this, &TfrmMain::onActivitiesMenu);
+    connect(mnuFenetre, &QMenu::aboutToShow, this, &TfrmMain::onFenetreMenu);
 
     // Toolbar: person kinds, edit commands, establishment and user.
     auto *tb = addToolBar(QStringLiteral("Barre d'outils"));
@@ -500,7 +438,7 @@ void TfrmMain::buildActions()
 
 void TfrmMain::SetToolbarState(int state)
 {
-    ToolbarState = state;
+    m_context.setToolbarState(state);
     if (state < 0 || state > 8)
         return;
     const QList<QAction *> menuEdit = {action(QStringLiteral("mniAjouter")), action(QStringLiteral("mniModifier")),
@@ -514,9 +452,9 @@ void TfrmMain::SetToolbarState(int state)
 
 void TfrmMain::SetCurrentEtab(const QString &uaarne)
 {
-    if (uaarne == CurrentEtab)
+    if (uaarne == m_context.CurrentEtab())
         return;
-    CurrentEtab = uaarne;
+    m_context.setCurrentEtab(uaarne, m_context.CurrentEtabId());
     m_panels[0]->setText(uaarne);
     QString name;
     if (m_dmd->IBqryEtab.isOpen())
@@ -567,10 +505,9 @@ bool TfrmMain::start()
 #endif
     try {
         // 5.
-        PrinterName = readSetting(QStringLiteral("Imprimante"));
-        m_printer.setPrinterName(PrinterName);
+        m_context.setPrinterName(readSetting(QStringLiteral("Imprimante")));
         // 6.
-        AppDir = readSetting(QStringLiteral("RepAppli"));
+        m_context.setAppDir(readSetting(QStringLiteral("RepAppli")));
         QString data = readSetting(QStringLiteral("RepData"));
         // Windows-form folders are compared without case: they are lowered
         // and found again component by component. Native folders are taken
@@ -581,19 +518,21 @@ bool TfrmMain::start()
             if (!native.isEmpty())
                 data = native;
         }
-        DataDir = data;
-        TmpDir = readSetting(QStringLiteral("RepTmp"));
-        if (!machine::Paths::isNative(TmpDir)) {
-            const QString native = machine::Paths::toNative(TmpDir);
+        m_context.setDataDir(data);
+        QString tmp = readSetting(QStringLiteral("RepTmp"));
+        if (!machine::Paths::isNative(tmp)) {
+            const QString native = machine::Paths::toNative(tmp);
             if (!native.isEmpty())
-                TmpDir = native;
+                tmp = native;
         }
+        m_context.setTmpDir(tmp);
         // 7.
-        m_secure.setBaseDirectory(DataDir);
+        m_secure.setBaseDirectory(m_context.DataDir());
         // 8.
-        YearChangeDay = readSetting(QStringLiteral("JourChangAnn")).trimmed();
-        if (YearChangeDay.isEmpty() || YearChangeDay == kDefault || !validDayMonth(YearChangeDay))
-            YearChangeDay = QStringLiteral("01/09");
+        QString day = readSetting(QStringLiteral("JourChangAnn")).trimmed();
+        if (day.isEmpty() || day == kDefault || !validDayMonth(day))
+            day = QStringLiteral("01/09");
+        m_context.setYearChangeDay(day);
         // 9.
         if (!login()) {
             shutdown();
@@ -603,7 +542,7 @@ bool TfrmMain::start()
         QFont f = statusBar()->font();
         f.setBold(true);
         statusBar()->setFont(f);
-        m_panels[1]->setText(UserName);
+        m_panels[1]->setText(m_context.UserName());
         m_panels[4]->setText(Clock::today().toString(QStringLiteral("dd/MM/yyyy")));
         // 11. Help topics live beside the work folder.
         // 12.
@@ -626,7 +565,7 @@ bool TfrmMain::start()
         // 15.
         BuildUserMenu();
         SetToolbarState(0);
-        ApplyUserRights(UserName);
+        ApplyUserRights(m_context.UserName());
     } catch (const ETelmora &e) {
         MessageService::showError(e.message());
         shutdown();
@@ -653,7 +592,7 @@ bool TfrmMain::login()
     TLoginDialog dlg(this);
     if (m_dmd->isConnected())
         m_dmd->Disconnect();
-    m_dmd->setDatabaseName(QDir(DataDir).filePath(TSecure::DatabaseName));
+    m_dmd->setDatabaseName(QDir(m_context.DataDir()).filePath(TSecure::DatabaseName));
     dlg.setLabel(QStringLiteral("Informations utilisateur"));
     for (;;) {
         dlg.edtPassword->clear();
@@ -673,8 +612,7 @@ bool TfrmMain::login()
         CheckDatabaseVersion();
         const std::optional<int> mif = m_dmd->checkLogin(user, password);
         if (mif) {
-            UserMifId = *mif;
-            UserName = user;
+            m_context.setUser(user, *mif);
             return true;
         }
         m_dmd->Disconnect();
@@ -706,24 +644,24 @@ void TfrmMain::CheckSchoolYear()
         bool ok = false;
         const int stored = annee.toInt(&ok);
         if (!IsBlank(annee) && ok) {
-            SchoolYear = stored;
+            m_context.setSchoolYear(stored);
         } else if (!IsBlank(annee)) {
             throw ETelmora(QString());
         } else {
             const int y = today.year();
-            SchoolYear = today >= changeDate(YearChangeDay, y) ? y : y - 1;
-            m_dmd->writeSchoolYear(SchoolYear);
+            m_context.setSchoolYear(today >= changeDate(m_context.YearChangeDay(), y) ? y : y - 1);
+            m_dmd->writeSchoolYear(m_context.SchoolYear());
         }
         QAction *year = action(QStringLiteral("mniChangAnnee"));
-        m_yearChangeDue = today >= changeDate(YearChangeDay, SchoolYear + 1);
+        m_yearChangeDue = today >= changeDate(m_context.YearChangeDay(), m_context.SchoolYear() + 1);
         if (m_yearChangeDue) {
             setCommandEnabled(year, !m_adminRestricted);
             lblAnneeWarning->show();
         } else {
             year->setEnabled(false);
         }
-        m_panels[2]->setText(QStringLiteral(" Année scolaire TELMORA en cours : ") + QString::number(SchoolYear) +
-                             QLatin1Char('-') + QString::number(SchoolYear + 1));
+        m_panels[2]->setText(QStringLiteral(" Année scolaire TELMORA en cours : ") + QString::number(m_context.SchoolYear()) +
+                             QLatin1Char('-') + QString::number(m_context.SchoolYear() + 1));
     } catch (...) {
         if (m_dmd->IBqryAnnee.isOpen())
             m_dmd->IBqryAnnee.close();
@@ -748,10 +686,10 @@ void TfrmMain::ApplyUserRights(const QString &user)
         for (QAction *a : std::as_const(m_actions))
             if (a->property("adminDenied").toBool())
                 setCommandEnabled(a, true);
-        SetToolbarState(ToolbarState);
+        SetToolbarState(m_context.ToolbarState());
         CheckSchoolYear();
     }
-    UserName = user;
+    m_context.setUserName(user);
     m_panels[1]->setText(user);
 }
 
@@ -782,7 +720,7 @@ void TfrmMain::BuildUserMenu()
             a->setObjectName(QStringLiteral("mniLog") + QString::number(m_dmd->NewGeneralId()));
             a->setCheckable(true);
             a->setActionGroup(m_userGroup);
-            a->setChecked(TrimRight(login) == UserName);
+            a->setChecked(TrimRight(login) == m_context.UserName());
             connect(a, &QAction::triggered, this, [this, login] {
                 changeUser(login);
                 rememberUserChecked();
@@ -799,25 +737,13 @@ void TfrmMain::BuildUserMenu()
 void TfrmMain::rememberUserChecked()
 {
     for (QAction *a : mnuUsers->actions())
-        a->setChecked(TrimRight(a->text()) == UserName);
+        a->setChecked(TrimRight(a->text()) == m_context.UserName());
 }
 
 void TfrmMain::changeUser(const QString &pickedName)
 {
-    for (TChildWindow *w : childWindows()) {
-        if (w->kind() == ChildKind::Visit) {
-            MessageService::showError(
-                QStringLiteral("Impossible de changer d'utilisateur : une fenêtre Passage est ouverte"));
-            return;
-        }
-    }
-    for (TChildWindow *w : childWindows()) {
-        if (isActivityKind(w->kind())) {
-            MessageService::showError(
-                QStringLiteral("Impossible de changer d'utilisateur : une fenêtre Activité est ouverte"));
-            return;
-        }
-    }
+    if (!frame::passRefusals(m_specs.value(QStringLiteral("mniUtilisateur")), refusalState()))
+        return;
     TLoginDialog dlg(this);
     dlg.setLabel(QStringLiteral("Changement d'utilisateur"));
     dlg.setUserName(pickedName);
@@ -840,7 +766,7 @@ void TfrmMain::changeUser(const QString &pickedName)
             MessageService::showError(QStringLiteral("Echec de la connexion"));
             continue;
         }
-        UserMifId = *mif;
+        m_context.setUser(m_context.UserName(), *mif);
         ApplyUserRights(user);
         rememberUserChecked();
         return;
@@ -880,7 +806,7 @@ void TfrmMain::BuildEtabMenu()
 void TfrmMain::onEtabMenu()
 {
     for (QAction *a : mnuEtab->actions())
-        a->setChecked(a->data().toInt() == m_tag);
+        a->setChecked(a->data().toInt() == m_context.CurrentEtabId());
 }
 
 void TfrmMain::chooseEtab(int uaaid)
@@ -891,7 +817,7 @@ void TfrmMain::chooseEtab(int uaaid)
     if (!q.locate(QStringLiteral("UAAID"), uaaid))
         return;
     SetCurrentEtab(TrimRight(q.value(QStringLiteral("UAARNE")).toString()));
-    m_tag = uaaid;
+    m_context.setCurrentEtabId(uaaid);
     hideOtherEtabWindows();
     SetToolbarState(0);
     showEtabWindows();
@@ -902,14 +828,14 @@ void TfrmMain::reloadEtablissements()
     db::FbQuery &q = m_dmd->IBqryEtab;
     Reopen(q);
     BuildEtabMenu();
-    if (!CurrentEtab.isEmpty())
-        q.locate(QStringLiteral("UAARNE"), CurrentEtab);
+    if (!m_context.CurrentEtab().isEmpty())
+        q.locate(QStringLiteral("UAARNE"), m_context.CurrentEtab());
 }
 
 void TfrmMain::hideOtherEtabWindows()
 {
     for (TChildWindow *w : childWindows()) {
-        if (w->tag() == m_tag || kKeptVisible.contains(w->objectName()))
+        if (w->tag() == m_context.CurrentEtabId() || kKeptVisible.contains(w->objectName()))
             continue;
         w->showNormal();
         w->setMinimumHeight(0);
@@ -923,7 +849,7 @@ void TfrmMain::hideOtherEtabWindows()
 void TfrmMain::showEtabWindows()
 {
     for (TChildWindow *w : childWindows())
-        if (w->tag() == m_tag)
+        if (w->tag() == m_context.CurrentEtabId())
             restoreChild(w);
 }
 
@@ -955,6 +881,7 @@ TChildWindow *TfrmMain::activeChild() const
 
 void TfrmMain::addChild(TChildWindow *w)
 {
+    w->attach(this, &m_context);
     m_mdi->addSubWindow(w);
 }
 
@@ -974,11 +901,14 @@ void TfrmMain::openFromFactory(ChildKind kind, const ChildRequest &request)
     ChildRequest req = request;
     req.kind = kind;
     if (req.tag == 0 && kind != ChildKind::PersMed && !isActivityKind(kind) && kind != ChildKind::ActProjet)
-        req.tag = m_tag;
-    req.etab = CurrentEtab;
+        req.tag = m_context.CurrentEtabId();
+    req.etab = m_context.CurrentEtab();
     if (req.personId == 0)
-        req.personId = CurrentPersonId;
-    req.personKind = CurrentPersonKind;
+        req.personId = m_context.CurrentPersonId();
+    req.personKind = m_context.CurrentPersonKind();
+    req.host = this;
+    req.context = &m_context;
+    req.dmd = m_dmd;
     TChildWindow *w = factory(req);
     if (!w)
         throw ETelmora(QString());
@@ -1020,7 +950,7 @@ void TfrmMain::openListWindow(ChildKind kind)
         }
         return;
     }
-    if (TChildWindow *w = findChildWindow(kind, m_tag)) {
+    if (TChildWindow *w = findChildWindow(kind, m_context.CurrentEtabId())) {
         restoreChild(w);
         return;
     }
@@ -1042,7 +972,7 @@ void TfrmMain::OpenVisitWindow(QChar mode, int visitNumber)
     }
     bool readOnly = false;
     for (TChildWindow *w : childWindows()) {
-        if (w->kind() != ChildKind::Visit || w->personId() != CurrentPersonId || w->tag() != m_tag ||
+        if (w->kind() != ChildKind::Visit || w->personId() != m_context.CurrentPersonId() || w->tag() != m_context.CurrentEtabId() ||
             !w->isUpdateMode())
             continue;
         if (mode == QLatin1Char('N')) {
@@ -1052,7 +982,7 @@ void TfrmMain::OpenVisitWindow(QChar mode, int visitNumber)
         }
         readOnly = true;
     }
-    if (mode == QLatin1Char('N') && UserMifId == 0) {
+    if (mode == QLatin1Char('N') && m_context.UserMifId() == 0) {
         MessageService::showInformation(kAdminNoVisit);
         return;
     }
@@ -1069,7 +999,7 @@ void TfrmMain::OpenMedicalRecord(QChar page)
         MessageService::showError(kTooMany);
         return;
     }
-    if (TChildWindow *w = findChildWindow(ChildKind::Medical, m_tag, CurrentPersonId)) {
+    if (TChildWindow *w = findChildWindow(ChildKind::Medical, m_context.CurrentEtabId(), m_context.CurrentPersonId())) {
         restoreChild(w);
         return;
     }
@@ -1088,7 +1018,7 @@ void TfrmMain::OpenMedicalRecord(QChar page)
 
 void TfrmMain::OpenVisitHistory()
 {
-    if (TChildWindow *w = findChildWindow(ChildKind::History, m_tag, CurrentPersonId)) {
+    if (TChildWindow *w = findChildWindow(ChildKind::History, m_context.CurrentEtabId(), m_context.CurrentPersonId())) {
         restoreChild(w);
         return;
     }
@@ -1101,7 +1031,7 @@ void TfrmMain::OpenVisitHistory()
 
 void TfrmMain::OpenPreviousYears()
 {
-    if (TChildWindow *w = findChildWindow(ChildKind::PreviousYears, m_tag, CurrentPersonId)) {
+    if (TChildWindow *w = findChildWindow(ChildKind::PreviousYears, m_context.CurrentEtabId(), m_context.CurrentPersonId())) {
         restoreChild(w);
         return;
     }
@@ -1123,7 +1053,7 @@ void TfrmMain::RefreshListWindows()
 {
     try {
         for (TChildWindow *w : childWindows())
-            if (w->tag() == m_tag &&
+            if (w->tag() == m_context.CurrentEtabId() &&
                 (w->kind() == ChildKind::PupilList || w->kind() == ChildKind::StaffList ||
                  w->kind() == ChildKind::History || w->kind() == ChildKind::Synthesis))
                 w->refreshData();
@@ -1136,7 +1066,7 @@ void TfrmMain::LocatePerson(int id)
 {
     try {
         for (TChildWindow *w : childWindows())
-            if (w->tag() == m_tag &&
+            if (w->tag() == m_context.CurrentEtabId() &&
                 (w->kind() == ChildKind::PupilList || w->kind() == ChildKind::StaffList ||
                  w->kind() == ChildKind::History))
                 w->locatePerson(id);
@@ -1160,7 +1090,7 @@ void TfrmMain::editCommand(TChildWindow::EditCommand cmd)
 
 bool TfrmMain::requireEtab()
 {
-    if (IsBlank(CurrentEtab)) {
+    if (IsBlank(m_context.CurrentEtab())) {
         MessageService::showError(kNoEtab);
         return false;
     }
@@ -1182,7 +1112,7 @@ void TfrmMain::onFichierMenu()
 {
     QAction *transfer = action(QStringLiteral("mniTransfert"));
     TChildWindow *w = activeChild();
-    const bool list = w && w->tag() == m_tag &&
+    const bool list = w && w->tag() == m_context.CurrentEtabId() &&
                       (w->kind() == ChildKind::PupilList || w->kind() == ChildKind::StaffList);
     setCommandEnabled(transfer, list && !m_adminRestricted);
 }
@@ -1213,7 +1143,7 @@ void TfrmMain::onMedicalMenu()
         if (w->kind() == ChildKind::PupilList)
             on = w->rowCount() > 0;
         else if (w->kind() == ChildKind::Visit)
-            on = w->rowCount() > 0 && CurrentPersonKind == QLatin1Char('E');
+            on = w->rowCount() > 0 && m_context.CurrentPersonKind() == QLatin1Char('E');
     }
     for (const char *n : {"mniInfirmerie", "mniPathologie", "mniVaccins"})
         setCommandEnabled(action(QLatin1String(n)), on);
@@ -1241,7 +1171,7 @@ void TfrmMain::onFenetreMenu()
     }
     TChildWindow *active = activeChild();
     for (TChildWindow *w : childWindows()) {
-        if (w->tag() != 0 && w->tag() != m_tag)
+        if (w->tag() != 0 && w->tag() != m_context.CurrentEtabId())
             continue;
         auto *a = mnuFenetre->addAction(w->windowTitle());
         a->setObjectName(QStringLiteral("mni") + w->objectName());
@@ -1263,7 +1193,7 @@ bool TfrmMain::askUpdateWindows(bool wholeProgram, bool *alreadyYes)
     const QList<TChildWindow *> windows = childWindows();
     for (int i = windows.size() - 1; i >= 0; --i) {
         TChildWindow *w = windows[i];
-        const bool mine = wholeProgram || w->tag() == m_tag;
+        const bool mine = wholeProgram || w->tag() == m_context.CurrentEtabId();
         const bool asks = (w->kind() == ChildKind::Visit && w->isUpdateMode() && mine) ||
                           (w->kind() == ChildKind::Medical && mine);
         if (!asks)
@@ -1285,7 +1215,7 @@ void TfrmMain::ToutFermer()
     const QList<TChildWindow *> windows = childWindows();
     for (int i = windows.size() - 1; i >= 0; --i) {
         QPointer<TChildWindow> w = windows[i];
-        if (w->tag() != 0 && w->tag() != m_tag)
+        if (w->tag() != 0 && w->tag() != m_context.CurrentEtabId())
             continue;
         w->show();
         QCoreApplication::processEvents();
@@ -1408,10 +1338,10 @@ void TfrmMain::updateBackupPanel()
 void TfrmMain::showHelp(int topic)
 {
     QStringList folders;
-    if (!TmpDir.isEmpty())
-        folders << QDir(TmpDir).filePath(QStringLiteral("Telmora.hlp"));
-    if (!AppDir.isEmpty())
-        folders << QDir(AppDir).filePath(QStringLiteral("help"));
+    if (!m_context.TmpDir().isEmpty())
+        folders << QDir(m_context.TmpDir()).filePath(QStringLiteral("Telmora.hlp"));
+    if (!m_context.AppDir().isEmpty())
+        folders << QDir(m_context.AppDir()).filePath(QStringLiteral("help"));
     ui::HelpViewer::showTopic(folders, topic, this);
 }
 
@@ -1447,10 +1377,7 @@ void installTerminationSignals()
         notifier->setEnabled(false);
         char c;
         [[maybe_unused]] auto n = ::read(g_signalFds[1], &c, 1);
-        if (TfrmMain *m = TfrmMain::instance())
-            m->fatalExit(0);
-        else
-            QCoreApplication::exit(0);
+        TApplication::fatalExit(0);
     });
     struct sigaction sa {};
     sa.sa_handler = onTerminationSignal;
@@ -1460,4 +1387,4 @@ void installTerminationSignals()
     ::sigaction(SIGHUP, &sa, nullptr);
 }
 
-} // namespace tlm::core
+} // namespace tlm::mainwin

@@ -2,17 +2,17 @@
 // establishments, closing, passwords. Each test runs on its own installation
 // (registry, secured container, fresh database).
 
-#include "core/Application.h"
-#include "core/ChoixEtab_frm.h"
 #include "core/ETelmora.h"
-#include "core/Etablissement_frm.h"
 #include "core/MDP_dmd.h"
 #include "core/Main_dmd.h"
-#include "core/Main_frm.h"
+#include "mainwin/Application.h"
+#include "mainwin/ChoixEtab_frm.h"
+#include "mainwin/Etablissement_frm.h"
+#include "mainwin/Main_frm.h"
 #include "core/NouvLogin_frm.h"
 #include "core/PasswordCodec.h"
-#include "platform/ui/Clock.h"
-#include "CoreFixture.h"
+#include "platform/base/Clock.h"
+#include "core/CoreFixture.h"
 
 #include <QAction>
 #include <QLabel>
@@ -23,6 +23,8 @@
 
 using namespace tlm;
 using namespace tlm::core;
+using namespace tlm::frame;
+using namespace tlm::mainwin;
 using tlm::coretest::Installation;
 using tlm::coretest::ModalDriver;
 using tlm::coretest::transcriptTexts;
@@ -114,8 +116,8 @@ private slots:
             QCOMPARE(coretest::readValue(QLatin1String(name), &exists), QStringLiteral("Default"));
             QVERIFY2(exists, name);
         }
-        QCOMPARE(p.frm.YearChangeDay, QStringLiteral("01/09"));
-        QCOMPARE(p.frm.PrinterName, QStringLiteral("Default"));
+        QCOMPARE(p.frm.context().YearChangeDay(), QStringLiteral("01/09"));
+        QCOMPARE(p.frm.context().PrinterName(), QStringLiteral("Default"));
         QCOMPARE(transcriptTexts(), QStringList{QStringLiteral("La base TELMORA est introuvable")});
     }
 
@@ -133,8 +135,8 @@ private slots:
         QVERIFY(drv.mismatches.isEmpty());
         QVERIFY(securedBetween);
         QCOMPARE(transcriptTexts(), QStringList{QStringLiteral("Echec de la connexion")});
-        QCOMPARE(p.frm.UserName, QStringLiteral("anne"));
-        QCOMPARE(p.frm.UserMifId, fx.anneMif);
+        QCOMPARE(p.frm.context().UserName(), QStringLiteral("anne"));
+        QCOMPARE(p.frm.context().UserMifId(), fx.anneMif);
         QCOMPARE(p.frm.panel(1)->text(), QStringLiteral("anne"));
         QVERIFY(p.frm.panel(1)->font().bold() || p.frm.statusBar()->font().bold());
         QVERIFY(fx.inst.dataFiles().contains(QStringLiteral("telmora.gdb")));
@@ -190,14 +192,14 @@ private slots:
         Program p;
         p.dmd.setDatabaseName(inst.tdb.databasePath());
         p.dmd.Connect();
-        p.frm.YearChangeDay = QStringLiteral("01/09");
+        p.frm.context().setYearChangeDay(QStringLiteral("01/09"));
         bool ran = false;
-        p.frm.registerCommand(QStringLiteral("mniChangAnnee"), [&] { ran = true; });
+        p.frm.addCommand(QStringLiteral("mniChangAnnee"), [&](const CommandRequest &) { ran = true; });
         QAction *year = p.frm.action(QStringLiteral("mniChangAnnee"));
 
         ui::Clock::setFixed(QDateTime(QDate(2025, 8, 31), QTime(10, 0)));
         p.frm.CheckSchoolYear();
-        QCOMPARE(p.frm.SchoolYear, 2024);
+        QCOMPARE(p.frm.context().SchoolYear(), 2024);
         QCOMPARE(inst.db().selectValue(QStringLiteral("select ANNEE from F_VERSION")).toString(), QStringLiteral("2024"));
         QVERIFY(!year->isEnabled());
         QVERIFY(p.frm.lblAnneeWarning->isHidden());
@@ -205,14 +207,14 @@ private slots:
 
         ui::Clock::setFixed(QDateTime(QDate(2025, 9, 1), QTime(8, 0)));
         p.frm.CheckSchoolYear();
-        QCOMPARE(p.frm.SchoolYear, 2024);
+        QCOMPARE(p.frm.context().SchoolYear(), 2024);
         QVERIFY(year->isEnabled());
         QVERIFY(!p.frm.lblAnneeWarning->isHidden());
         year->trigger();
         QVERIFY(ran);
 
         // A year-change day that does not exist every year still gives a date.
-        p.frm.YearChangeDay = QStringLiteral("29/02");
+        p.frm.context().setYearChangeDay(QStringLiteral("29/02"));
         p.frm.CheckSchoolYear();
         QVERIFY(year->isEnabled());
     }
@@ -221,13 +223,13 @@ private slots:
     {
         Fixture fx;
         Program p;
-        p.frm.registerCommand(QStringLiteral("mniVerlis"), [] {});
-        p.frm.registerChildFactory(ChildKind::PupilList,
+        p.frm.addCommand(QStringLiteral("mniVerlis"), [](const CommandRequest &) {});
+        p.frm.addFactory(ChildKind::PupilList,
                                    [](const ChildRequest &r) { return new StubChild(ChildKind::PupilList, r.tag); });
         ModalDriver drv;
         drv.login(QStringLiteral("admin"), QStringLiteral("telmora"));
         QVERIFY(p.frm.start());
-        QCOMPARE(p.frm.UserMifId, 0);
+        QCOMPARE(p.frm.context().UserMifId(), 0);
         for (const char *menu : {"mnuEdition", "mnuPassage", "mnuMedical", "mnuActivites", "mnuEtats", "mnuStats"})
             QCOMPARE(disabledCommands(p.frm.findChild<QMenu *>(QLatin1String(menu))), QStringList());
         for (const char *name : {"mniVerlis", "mniEleves", "mniImprimer", "mniChangAnnee"})
@@ -250,8 +252,8 @@ private slots:
         });
         p.frm.action(QStringLiteral("mniUtilisateur"))->trigger();
         QCOMPARE(label, QStringLiteral("Changement d'utilisateur"));
-        QCOMPARE(p.frm.UserName, QStringLiteral("anne"));
-        QCOMPARE(p.frm.UserMifId, fx.anneMif);
+        QCOMPARE(p.frm.context().UserName(), QStringLiteral("anne"));
+        QCOMPARE(p.frm.context().UserMifId(), fx.anneMif);
         for (const char *name : {"mniVerlis", "mniEleves"})
             QVERIFY2(p.frm.action(QLatin1String(name))->isEnabled(), name);
         QVERIFY(p.frm.findChild<QAction *>(QStringLiteral("tbtEleves"))->isEnabled());
@@ -283,7 +285,7 @@ private slots:
                               QStringLiteral("Impossible de changer d'utilisateur : une fenêtre Activité est ouverte"),
                               QStringLiteral("Pour vous connecter en tant que 'admin', vous devez fermer toutes les "
                                              "fenêtres ouvertes, pour tous les établissements.")}));
-        QCOMPARE(p.frm.UserName, QStringLiteral("anne"));
+        QCOMPARE(p.frm.context().UserName(), QStringLiteral("anne"));
         QVERIFY(drv.mismatches.isEmpty());
         QVERIFY(drv.done());
         p.frm.close();
@@ -294,7 +296,7 @@ private slots:
         Fixture fx;
         Program p;
         QList<ChildRequest> requests;
-        p.frm.registerChildFactory(ChildKind::Visit, [&](const ChildRequest &r) {
+        p.frm.addFactory(ChildKind::Visit, [&](const ChildRequest &r) {
             requests << r;
             auto *w = new StubChild(ChildKind::Visit, r.tag, r.personId, !r.readOnly);
             w->readOnly = r.readOnly;
@@ -306,7 +308,7 @@ private slots:
         auto count = [&] { return p.frm.childWindows().size(); };
 
         // One writable visit window per person.
-        p.frm.CurrentPersonId = 7;
+        p.frm.context().setCurrentPersonId(7);
         p.frm.OpenVisitWindow(QLatin1Char('N'), 0);
         QCOMPARE(count(), 1);
         QVERIFY(!requests.last().readOnly);
@@ -317,16 +319,16 @@ private slots:
         QVERIFY(requests.last().readOnly);
         QCOMPARE(requests.last().visitNumber, 12);
         // A user without health staff member creates no visit.
-        p.frm.UserMifId = 0;
-        p.frm.CurrentPersonId = 9;
+        p.frm.context().setUserMifId(0);
+        p.frm.context().setCurrentPersonId(9);
         p.frm.OpenVisitWindow(QLatin1Char('N'), 0);
         QCOMPARE(count(), 2);
-        p.frm.UserMifId = fx.anneMif;
+        p.frm.context().setUserMifId(fx.anneMif);
 
         // The ceiling: with 10 windows a visit opens, with 11 it is refused.
         while (count() < 10)
             p.frm.addChild(new StubChild(ChildKind::Other, 0));
-        p.frm.CurrentPersonId = 8;
+        p.frm.context().setCurrentPersonId(8);
         p.frm.OpenVisitWindow(QLatin1Char('C'), 3);
         QCOMPARE(count(), 11);
         p.frm.OpenVisitWindow(QLatin1Char('C'), 4);
@@ -367,11 +369,11 @@ private slots:
         QVERIFY(p.frm.start());
         QVERIFY(drv.mismatches.isEmpty());
         const int rowA = p.dmd.IBqryEtab.rowIndex();
-        QCOMPARE(p.frm.CurrentEtab, p.dmd.IBqryEtab.text(QStringLiteral("UAARNE")));
-        const bool aFirst = p.frm.CurrentEtab == fx.etabs[0];
+        QCOMPARE(p.frm.context().CurrentEtab(), p.dmd.IBqryEtab.text(QStringLiteral("UAARNE")));
+        const bool aFirst = p.frm.context().CurrentEtab() == fx.etabs[0];
         const int tagA = p.frm.tag(), tagB = aFirst ? fx.etabIds[1] : fx.etabIds[0];
         QCOMPARE(p.frm.windowTitle(), QStringLiteral("TELMORA - ") + p.dmd.IBqryEtab.text(QStringLiteral("UAADNP")));
-        QCOMPARE(p.frm.panel(0)->text(), p.frm.CurrentEtab);
+        QCOMPARE(p.frm.panel(0)->text(), p.frm.context().CurrentEtab());
         QCOMPARE(p.frm.findChild<QMenu *>(QStringLiteral("pmnEtab"))->actions().size(), 2);
 
         p.frm.show();
@@ -395,7 +397,7 @@ private slots:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(other).center());
         QTest::mouseClick(list->findChild<QPushButton *>(QStringLiteral("bbtOk")), Qt::LeftButton);
         QCOMPARE(p.frm.tag(), tagB);
-        QCOMPARE(p.frm.CurrentEtab, aFirst ? fx.etabs[1] : fx.etabs[0]);
+        QCOMPARE(p.frm.context().CurrentEtab(), aFirst ? fx.etabs[1] : fx.etabs[0]);
         QVERIFY(p.frm.windowTitle().endsWith(aFirst ? QStringLiteral("COLLEGE B") : QStringLiteral("COLLEGE A")));
         for (auto *w : {a1, a2}) {
             QCOMPARE(w->height(), 0);
@@ -406,7 +408,7 @@ private slots:
         QVERIFY(b1->isEnabled());
         QVERIFY(kept->isEnabled());
         QVERIFY(kept->height() > 0);
-        QCOMPARE(p.frm.ToolbarState, 0);
+        QCOMPARE(p.frm.context().ToolbarState(), 0);
 
         // "Tout fermer" closes the current establishment's windows only.
         p.frm.ToutFermer();
@@ -453,7 +455,7 @@ private slots:
             QCOMPARE(got, QLatin1String(expected[state]));
         }
         p.frm.SetToolbarState(12); // recorded, changes nothing
-        QCOMPARE(p.frm.ToolbarState, 12);
+        QCOMPARE(p.frm.context().ToolbarState(), 12);
         QVERIFY(p.frm.action(QStringLiteral("mniAjouter"))->isEnabled());
     }
 
@@ -494,7 +496,7 @@ private slots:
         // A new login differing from "admin" by case only is new; the logged
         // user confirms (a wrong password first), nothing reaches F_INFIRM.
         MessageService::clearTranscript();
-        TfrmNouvLogin dlg(&p.dmd, p.frm.UserName, QStringLiteral("MARTIN"), QStringLiteral("Zoé"));
+        TfrmNouvLogin dlg(&p.dmd, p.frm.context().UserName(), QStringLiteral("MARTIN"), QStringLiteral("Zoé"));
         drv.then(QStringLiteral("frmNouvLogin"), [](QWidget *w) {
             QTest::keyClicks(w->findChild<QLineEdit *>(QStringLiteral("edtLogin")), QStringLiteral("ADMIN"));
             QTest::keyClicks(w->findChild<QLineEdit *>(QStringLiteral("edtMotDePasse")), QStringLiteral("x1y2z3"));

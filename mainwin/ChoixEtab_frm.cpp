@@ -1,7 +1,7 @@
-#include "core/ChoixEtab_frm.h"
+#include "mainwin/ChoixEtab_frm.h"
 
 #include "core/Main_dmd.h"
-#include "core/Main_frm.h"
+#include "mainwin/Main_frm.h"
 #include "platform/db/FbTableModel.h"
 
 #include <QDialogButtonBox>
@@ -11,7 +11,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace tlm::core {
+namespace tlm::mainwin {
+
+using namespace tlm::core;
 
 QTableView *makeEtabGrid(TdmdMain *dmd, QWidget *parent, db::FbTableModel **model)
 {
@@ -45,8 +47,8 @@ bool placeEtabQuery(TdmdMain *dmd, QTableView *grid)
     return true;
 }
 
-TfrmChoixEtab::TfrmChoixEtab(TdmdMain *dmd, QWidget *parent)
-    : QDialog(parent), m_dmd(dmd)
+TfrmChoixEtab::TfrmChoixEtab(TdmdMain *dmd, TfrmMain *main)
+    : QDialog(main), m_dmd(dmd), m_main(main)
 {
     setObjectName(QStringLiteral("frmChoixEtab"));
     setWindowTitle(QStringLiteral("Choix de l'établissement"));
@@ -74,12 +76,11 @@ void TfrmChoixEtab::choose()
 {
     if (!placeEtabQuery(m_dmd, grdEtab))
         return;
-    TfrmMain *main = TfrmMain::instance();
-    if (main) {
+    if (TfrmMain *main = m_main) {
         main->SetCurrentEtab(TrimRight(m_dmd->IBqryEtab.value(QStringLiteral("UAARNE")).toString()));
         main->setTag(m_dmd->IBqryEtab.value(QStringLiteral("UAAID")).toInt());
     }
     accept();
 }
 
-} // namespace tlm::core
+} // namespace tlm::mainwin

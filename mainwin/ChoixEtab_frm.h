@@ -10,20 +10,27 @@ class FbTableModel;
 }
 
 namespace tlm::core {
-
 class TdmdMain;
+}
+
+namespace tlm::mainwin {
+
+using core::TdmdMain;
+class TfrmMain;
 
 class TfrmChoixEtab : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmChoixEtab(TdmdMain *dmd, QWidget *parent = nullptr);
+    // OK: the chosen row becomes the main window's current establishment.
+    TfrmChoixEtab(TdmdMain *dmd, TfrmMain *main);
 
     QTableView *grdEtab = nullptr;
 
 private:
     void choose();
     TdmdMain *m_dmd;
+    TfrmMain *m_main;
     db::FbTableModel *m_model = nullptr;
 };
 
@@ -34,4 +41,4 @@ QTableView *makeEtabGrid(TdmdMain *dmd, QWidget *parent, db::FbTableModel **mode
 // Places the establishment query on the row selected in the grid.
 bool placeEtabQuery(TdmdMain *dmd, QTableView *grid);
 
-} // namespace tlm::core
+} // namespace tlm::mainwin

@@ -7,7 +7,9 @@
 
 class QLineEdit;
 
-namespace tlm::core {
+namespace tlm::mainwin {
+
+using core::TdmdMDP;
 
 class TfrmMDP : public QDialog
 {
@@ -26,4 +28,4 @@ private:
     QString m_userName;
 };
 
-} // namespace tlm::core
+} // namespace tlm::mainwin

@@ -1,13 +1,21 @@
 #pragma once
 // The MDI child windows of the main program. Every child window derives from
-// TChildWindow: the main window tells them apart by kind, establishment tag
-// (UAAID, 0 for windows that belong to no establishment) and, for person
-// windows, the person id; it passes the Edition commands to the active one.
+// TChildWindow: the frame tells them apart by kind, establishment tag (UAAID,
+// 0 for windows that belong to no establishment) and, for person windows, the
+// person id; it passes the Edition commands to the active one.
+//
+// A child window reaches the frame only through the host and the working
+// context it is attached to when the frame takes it in (attach()); a window
+// that is not attached (a test building it alone) simply tells nobody.
 
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QVariant>
 
-namespace tlm::core {
+namespace tlm::frame {
+
+class TFrameHost;
+class TWorkContext;
 
 enum class ChildKind {
     Other,
@@ -23,6 +31,7 @@ enum class ChildKind {
     ActAE, ActRE, ActMPDA, ActReunion, ActFormation, ActDivers, ActProjet, // activities
 };
 
+// The six activity windows (not the project nomenclature).
 bool isActivityKind(ChildKind kind);
 
 class TChildWindow : public QMdiSubWindow
@@ -38,6 +47,14 @@ public:
     // The person the window shows (person windows).
     int personId() const { return m_personId; }
     void setPersonId(int id) { m_personId = id; }
+
+    // The frame that holds the window and its working context (null until
+    // the frame takes the window in).
+    void attach(TFrameHost *host, TWorkContext *context);
+    TFrameHost *host() const;
+    TWorkContext *context() const;
+    // Whether the window is the frame's active child.
+    bool isActiveChild() const;
 
     // A visit window open to change its visit (not read-only).
     virtual bool isUpdateMode() const { return false; }
@@ -57,7 +74,7 @@ public:
     virtual bool hasCurrentRow() const { return rowCount() > 0; }
     virtual QVariant currentValue(const QString &) const { return {}; }
 
-    // Refreshing and positioning asked by the main window.
+    // Refreshing and positioning asked by the frame.
     virtual void refreshData() {}
     virtual void locatePerson(int) {}
     // Shows the accidents of the current person (person lists).
@@ -66,10 +83,17 @@ public:
     // Help topic of the window (0: the main topic).
     virtual int helpTopic() const { return 0; }
 
+protected:
+    // Helpers for the common calls to the frame; nothing when not attached.
+    void tellToolbarState(int state) const;
+    void askHelp(int topic) const;
+
 private:
     ChildKind m_kind;
     int m_tag = 0;
     int m_personId = 0;
+    TFrameHost *m_host = nullptr;
+    QPointer<TWorkContext> m_context;
 };
 
-} // namespace tlm::core
+} // namespace tlm::frame

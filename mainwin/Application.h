@@ -6,7 +6,9 @@
 
 #include <QApplication>
 
-namespace tlm::core {
+#include <functional>
+
+namespace tlm::mainwin {
 
 class TApplication : public QApplication
 {
@@ -17,6 +19,12 @@ public:
 
     // What the handler does with an exception in flight (tests call it).
     static void handleException(std::exception_ptr error);
+
+    // What ends the program after an unexpected exception or a termination
+    // signal: the main window's fatal exit while there is one (it secures the
+    // container first), else the event loop's exit.
+    static void setFatalExit(std::function<void(int)> exit);
+    static void fatalExit(int code);
 };
 
-} // namespace tlm::core
+} // namespace tlm::mainwin

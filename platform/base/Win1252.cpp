@@ -1,8 +1,8 @@
-#include "platform/db/Win1252.h"
+#include "platform/base/Win1252.h"
 
 #include <array>
 
-namespace tlm::db::win1252 {
+namespace tlm::base::win1252 {
 
 namespace {
 
@@ -58,4 +58,4 @@ QByteArray encode(QStringView text)
     return out;
 }
 
-} // namespace tlm::db::win1252
+} // namespace tlm::base::win1252

@@ -1,14 +1,31 @@
-#include "core/Application.h"
+#include "mainwin/Application.h"
 
 #include "core/ETelmora.h"
-#include "core/Main_dmd.h"
-#include "core/Main_frm.h"
+#include "mainwin/Main_frm.h"
 #include "platform/db/FbError.h"
 #include "platform/ui/MessageService.h"
 
-namespace tlm::core {
+namespace tlm::mainwin {
 
 using tlm::ui::MessageService;
+
+namespace {
+std::function<void(int)> &fatalExitHook()
+{
+    static std::function<void(int)> hook;
+    return hook;
+}
+} // namespace
+
+void TApplication::setFatalExit(std::function<void(int)> exit) { fatalExitHook() = std::move(exit); }
+
+void TApplication::fatalExit(int code)
+{
+    if (const auto &hook = fatalExitHook())
+        hook(code);
+    else
+        QCoreApplication::exit(code);
+}
 
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -43,10 +60,7 @@ void TApplication::handleException(std::exception_ptr error)
         text = QStringLiteral("Erreur inattendue");
     }
     MessageService::showError(text);
-    if (TfrmMain *main = TfrmMain::instance())
-        main->fatalExit(1);
-    else
-        QCoreApplication::exit(1);
+    fatalExit(1);
 }
 
-} // namespace tlm::core
+} // namespace tlm::mainwin

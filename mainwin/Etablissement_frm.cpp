@@ -1,8 +1,8 @@
-#include "core/Etablissement_frm.h"
+#include "mainwin/Etablissement_frm.h"
 
-#include "core/ChoixEtab_frm.h"
+#include "mainwin/ChoixEtab_frm.h"
 #include "core/Main_dmd.h"
-#include "core/Main_frm.h"
+#include "mainwin/Main_frm.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -10,7 +10,9 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace tlm::core {
+namespace tlm::mainwin {
+
+using namespace tlm::core;
 
 TfrmEtablissement::TfrmEtablissement(TfrmMain *main, QWidget *parent)
     : TChildWindow(ChildKind::Etablissement, parent), m_main(main)
@@ -69,4 +71,4 @@ void TfrmEtablissement::closeEvent(QCloseEvent *event)
     TChildWindow::closeEvent(event);
 }
 
-} // namespace tlm::core
+} // namespace tlm::mainwin

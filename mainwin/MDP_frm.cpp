@@ -1,4 +1,4 @@
-#include "core/MDP_frm.h"
+#include "mainwin/MDP_frm.h"
 
 #include "core/ETelmora.h"
 #include "platform/ui/MessageService.h"
@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace tlm::core {
+namespace tlm::mainwin {
+
+using namespace tlm::core;
 
 using tlm::ui::MessageService;
 
@@ -70,4 +72,4 @@ void TfrmMDP::onOk()
     }
 }
 
-} // namespace tlm::core
+} // namespace tlm::mainwin

@@ -1,11 +1,14 @@
 #pragma once
 // "Liste des établissements": switches the current establishment.
 
-#include "core/ChildWindow.h"
+#include "frame/ChildWindow.h"
 
 class QTableView;
 
-namespace tlm::core {
+namespace tlm::mainwin {
+
+using frame::ChildKind;
+using frame::TChildWindow;
 
 class TfrmMain;
 
@@ -27,4 +30,4 @@ private:
     TfrmMain *m_main;
 };
 
-} // namespace tlm::core
+} // namespace tlm::mainwin
