@@ -121,6 +121,13 @@ private slots:
         QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Projet"));
         QCOMPARE(grid->model()->index(0, 2).data().toString(), QStringLiteral("Prévention"));
+        // A label: left-aligned, in a column wide enough not to wrap it.
+        QCOMPARE(grid->model()->index(0, 2).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+                 int(Qt::AlignLeft));
+        w.resize(1000, 462);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(grid->columnWidth(2) >= grid->fontMetrics().horizontalAdvance(QStringLiteral("Prévention")));
     }
 };
 
