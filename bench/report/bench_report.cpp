@@ -96,6 +96,8 @@ int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 500;
   const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+  // "direct" or "engine" alone, for a profiler or an instruction count.
+  const QString only = argc > 3 ? QString::fromLatin1(argv[3]) : QString();
   const int perPage = rowsPerPage();
   const int rowCount = pages * perPage;
   QTemporaryDir dir;
@@ -114,26 +116,47 @@ int main(int argc, char **argv) {
   // Rounds alternate the baseline and the engine; the best of each counts.
   double bestDirect = 1e18, bestEngine = 1e18, bestLayout = 0, bestPdf = 0;
   int enginePages = 0;
+  // The order alternates from one round to the next, so that neither side
+  // always starts on the heap the other one left.
   for (int round = 1; round <= rounds; ++round) {
-    double t0 = cpuMs();
-    drawDirect(dir.filePath(QStringLiteral("direct.pdf")), pages, perPage);
-    const double direct = cpuMs() - t0;
-
-    t0 = cpuMs();
-    const PageModel model = layoutReport(def, rows);
-    const double layout = cpuMs() - t0;
-    t0 = cpuMs();
-    QString error;
-    if (!exportPdf(model, dir.filePath(QStringLiteral("engine.pdf")), &error)) {
-      std::fprintf(stderr, "PDF failed: %s\n", qPrintable(error));
-      return 1;
+    double direct = 0, layout = 0, pdf = 0;
+    auto runDirect = [&] {
+      if (only == QLatin1String("engine"))
+        return;
+      const double t0 = cpuMs();
+      drawDirect(dir.filePath(QStringLiteral("direct.pdf")), pages, perPage);
+      direct = cpuMs() - t0;
+    };
+    auto runEngine = [&] {
+      if (only == QLatin1String("direct"))
+        return true;
+      double t0 = cpuMs();
+      const PageModel model = layoutReport(def, rows);
+      layout = cpuMs() - t0;
+      t0 = cpuMs();
+      QString error;
+      if (!exportPdf(model, dir.filePath(QStringLiteral("engine.pdf")), &error)) {
+        std::fprintf(stderr, "PDF failed: %s\n", qPrintable(error));
+        return false;
+      }
+      pdf = cpuMs() - t0;
+      enginePages = model.pageCount();
+      return true;
+    };
+    if (round % 2) {
+      runDirect();
+      if (!runEngine())
+        return 1;
+    } else {
+      if (!runEngine())
+        return 1;
+      runDirect();
     }
-    const double pdf = cpuMs() - t0;
-    enginePages = model.pageCount();
     std::printf("round %d: direct QPdfWriter %.0f ms | engine layout %.0f ms + PDF %.0f ms = %.0f ms\n", round, direct,
                 layout, pdf, layout + pdf);
-    bestDirect = std::min(bestDirect, direct);
-    if (layout + pdf < bestEngine) {
+    if (only != QLatin1String("engine"))
+      bestDirect = std::min(bestDirect, direct);
+    if (only != QLatin1String("direct") && layout + pdf < bestEngine) {
       bestEngine = layout + pdf;
       bestLayout = layout;
       bestPdf = pdf;

@@ -31,10 +31,21 @@ public:
       FontSpec scaled = s;
       scaled.pointSize = s.pointSize * modelDpi_ / deviceDpi_;
       it = fonts_.insert(key, makeFont(scaled));
+      applied_ = nullptr;
     }
     lastSpec_ = s;
     last_ = &*it;  // QHash keeps its values in place until it rehashes on an insert
     return *it;
+  }
+  // Sets the font on the painter unless it is the one set last. Comparing
+  // with the painter's own font does not do: the painter keeps a copy
+  // resolved for its device, which never compares equal, and every setFont
+  // costs a new font state.
+  void apply(QPainter &p, const QFont &f) {
+    if (&f == applied_)
+      return;
+    p.setFont(f);
+    applied_ = &f;
   }
   double advance(const QFont &f, const QString &text) { return QFontMetricsF(f, device_).horizontalAdvance(text); }
 
@@ -45,6 +56,7 @@ private:
   QHash<QString, QFont> fonts_;
   FontSpec lastSpec_;
   const QFont *last_ = nullptr;
+  const QFont *applied_ = nullptr;  // fonts_ keeps it in place until an insert
 };
 
 void drawBorders(QPainter &p, const PageItem &it) {
@@ -106,8 +118,7 @@ void drawText(QPainter &p, const PageItem &it, DeviceFonts &fonts) {
       p.save();
       p.setClipRect(it.rect, Qt::IntersectClip);
     }
-    if (p.font() != font)
-      p.setFont(font);
+    fonts.apply(p, font);
     if (p.pen().color() != it.color || p.pen().style() != Qt::SolidLine)
       p.setPen(QPen(it.color));
     const double blockH = lines.size() * lineH;
