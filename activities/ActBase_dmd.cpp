@@ -4,6 +4,7 @@
 
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
+#include "platform/ui/TwoDigitYear.h"
 
 namespace tlm::activities {
 
@@ -57,6 +58,10 @@ QChar readLetter(const QVariant &v)
 std::optional<ActRefusal> validateEntry(ActGroup group, const ActEntry &e)
 {
     const ActGroupSpec &g = groupSpec(group);
+    // A typed date that does not convert is refused before any rule, as the
+    // print windows refuse theirs.
+    if (!e.date.isValid() && ui::hasDateDigit(e.dateTyped))
+        return ActRefusal{ui::notADateMessage(e.dateTyped), QStringLiteral("date")};
     if (!g.themeMissing.isEmpty() && core::IsBlank(e.theme))
         return ActRefusal{g.themeMissing, QStringLiteral("theme")};
     if (!e.date.isValid())
@@ -289,12 +294,13 @@ std::variant<int, ActRefusal> TdmdActBase::create(const ActEntry &entry)
     if (!m_sets.count(entry.kind))
         throw ETelmora(spec().createFailed);
     FbDataSet &d = dataSet(entry.kind);
-    int actNo = 0;
+    // The number first: its failure has its own message ("Impossible
+    // d'obtenir un nouvel identifiant") and leaves the list untouched.
+    const int actNo = m_main->NewActivityId();
     save(
         [&] {
             d.append();
             writeEntry(d, entry, true);
-            actNo = m_main->NewActivityId();
             d.setValue(QStringLiteral("ACTNO"), actNo);
         },
         [&] {

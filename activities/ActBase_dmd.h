@@ -37,7 +37,8 @@ struct ActEntry
     int themeId = 0;          // ACTTHEID (educational action), 0: none
     int projectId = 0;        // PROJID (educational action), 0: none
     QString observations;     // ACTOBS
-    QDate date;               // null: the field still holds its empty mask
+    QDate date;               // null: blank, or not a real date
+    QString dateTyped;        // the date field's text as typed ("31/02/26")
     QChar groupType;          // ACTEDUTY "D" "E" "G" "M", null: none chosen
     QString groupCode;        // ACTEDUCO
     std::optional<int> pupils;   // ACTEDUNB

@@ -77,8 +77,12 @@ TfrmActList::TfrmActList(frame::ChildKind kind, std::unique_ptr<TdmdActBase> dmd
         const ActList &l = spec.lists[i];
         auto *grid = makeGrid(body, QStringLiteral("dbgList%1").arg(i + 1));
         auto *model = new db::FbTableModel(&m_dmd->dataSet(l.kind), grid);
+        // The project column shows the project's label (30 characters) from its number.
         for (const ActColumn &c : l.columns)
-            model->addColumn(c.field == QLatin1String("PROJLIB") ? QStringLiteral("PROJID") : c.field, c.title);
+            if (c.field == QLatin1String("PROJLIB"))
+                model->addColumn(QStringLiteral("PROJID"), c.title, 30);
+            else
+                model->addColumn(c.field, c.title);
         if (m_dmd->group() == ActGroup::AE)
             model->setColumnFormat(QStringLiteral("PROJID"),
                                    [d = m_dmd.get()](const QVariant &v) { return d->projectLabel(v); });

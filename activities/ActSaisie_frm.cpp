@@ -256,6 +256,7 @@ ActEntry TfrmActSaisie::entry() const
         e.projectId = cbxProjet->currentData().toInt();
     e.observations = edtObs->text();
     e.date = medDate->isBlank() ? QDate() : medDate->date();
+    e.dateTyped = medDate->displayText();
     if (cbxType && cbxType->currentIndex() > 0)
         e.groupType = cbxType->currentText().at(0);
     if (edtCode)
@@ -294,10 +295,6 @@ QWidget *TfrmActSaisie::fieldNamed(const QString &name) const
 
 void TfrmActSaisie::accept()
 {
-    if (medDate->isBlank() == false && !medDate->isValidDate()) {
-        medDate->setFocus();
-        return;
-    }
     if (auto r = validateEntry(m_group, entry())) {
         if (r->warning)
             MessageService::showWarning(r->message);

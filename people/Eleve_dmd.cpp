@@ -2,6 +2,8 @@
 
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
+#include "platform/base/Clock.h"
+#include "platform/ui/TwoDigitYear.h"
 
 namespace tlm::people {
 
@@ -40,6 +42,9 @@ PersonListConfig TdmdEleve::listConfig()
     c.category = QLatin1Char('E');
     c.nameField = QStringLiteral("ELENOM");
     c.firstNameField = QStringLiteral("ELEPRE");
+    c.searchLength = 25;
+    c.shortSearchField = QStringLiteral("E.DIVCOD");
+    c.shortSearchLength = 5;
     c.workTable = QStringLiteral("T_ELE");
     c.workTableDdl = {
         QStringLiteral("create table T_ELE ( ELEID INTEGER, FICHPAT CHAR(3), FICHINF CHAR(7),\n"
@@ -268,8 +273,28 @@ TdmdEleve::Entry TdmdEleve::currentEntry() const
     return e;
 }
 
+std::optional<PersonRefusal> TdmdEleve::checkEntry(const Entry &e) const
+{
+    const bool dateTyped = e.naissance.isValid() || ui::hasDateDigit(e.naissanceTyped);
+    if (core::IsBlank(e.nom) || core::IsBlank(e.prenom) || !dateTyped)
+        return PersonRefusal{QStringLiteral("Nom,prénom et date de naissance doivent être obligatoirement saisis"),
+                             QStringLiteral("nom")};
+    if (!e.naissance.isValid() || e.naissance > ui::Clock::today())
+        return PersonRefusal{QStringLiteral("Date de naissance incorrecte"), QStringLiteral("naissance")};
+    return checkWidths(IBdtsList, {{QStringLiteral("nom"), QStringLiteral("Nom"), QStringLiteral("ELENOM"), e.nom},
+                                   {QStringLiteral("prenom"), QStringLiteral("Prénoms"), QStringLiteral("ELEPRE"), e.prenom},
+                                   {QStringLiteral("division"), QStringLiteral("Division"), QStringLiteral("DIVCOD"), e.division},
+                                   {QStringLiteral("divers"), QStringLiteral("Données diverses"), QStringLiteral("DIVERS"),
+                                    e.divers}});
+}
+
 void TdmdEleve::saveEntry(const Entry &e)
 {
+    if (const auto refusal = checkEntry(e)) {
+        abandonChanges(m_previousId);
+        m_inserting = false;
+        throw ETelmora(refusal->message);
+    }
     const QString failure = m_inserting ? QStringLiteral("Erreur lors de la création de l'élève")
                                         : QStringLiteral("Impossible de mettre à jour l'élève");
     int id = 0;
@@ -316,9 +341,9 @@ void TdmdEleve::clearToSeeAgain()
             st.execute();
         },
         id, QStringLiteral("Impossible de supprimer cette information pour l'élève"));
-    computeIndicators();
-    emptyWorkTable();
-    reopenAt(id);
+    // The work table is emptied and, under an indicator sort, filled again
+    // ("Mise à jour du tri ..."): the order stays the one the caption names.
+    refresh();
 }
 
 void TdmdEleve::openFicheEtab(const QString &code)

@@ -49,14 +49,20 @@ public:
     void beginEdit();
     struct Entry {
         QString nom, prenom;
-        QDate naissance;
+        QDate naissance;          // null: blank, or not a date
+        QString naissanceTyped;   // the birth date's text as typed
         QString sexe = QStringLiteral("M");
         QString regime = QStringLiteral("0");
         QString division = QStringLiteral("AUTRE");
         QString divers;
     };
     Entry currentEntry() const;
-    // Writes the entry into the row being inserted or edited, saves and
+    // The rules of an entry (surname, first names and a real birth date not
+    // after today; every text within its column); nothing when it may be
+    // saved. Imports and the year change apply the same rules.
+    std::optional<PersonRefusal> checkEntry(const Entry &e) const;
+    // Refused as checkEntry says (ETelmora with the refusal's message,
+    // nothing written). Writes the entry into the row being inserted or edited, saves and
     // commits, reopens the list on the pupil and empties T_ELE. On failure:
     // everything rolled back, list reopened, ETelmora (creation or update).
     void saveEntry(const Entry &e);
@@ -64,7 +70,8 @@ public:
     // "Impossible de supprimer l'élève".
     void deleteCurrent();
 
-    // Clears "A revoir" of the current pupil in this establishment.
+    // Clears "A revoir" of the current pupil in this establishment; the
+    // sort and the current pupil stay.
     void clearToSeeAgain();
     // The F_ETO row of that code (ETelmora "Impossible d'ouvrir la fiche établissement").
     void openFicheEtab(const QString &code);

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHash>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -106,24 +107,28 @@ TfrmSaisieEleve::TfrmSaisieEleve(TdmdEleve *dmd, bool adding, QWidget *parent) :
 
 void TfrmSaisieEleve::accept()
 {
-    if (core::IsBlank(edtNom->text()) || core::IsBlank(edtPrenom->text()) || medNaissance->isBlank()) {
-        MessageService::showError(QStringLiteral("Nom,prénom et date de naissance doivent être obligatoirement saisis"));
-        return;
-    }
-    const QDate d = medNaissance->date();
-    if (!d.isValid() || d > ui::Clock::today()) {
-        MessageService::showError(QStringLiteral("Date de naissance incorrecte"));
-        medNaissance->setFocus();
-        return;
-    }
-    m_entry.nom = edtNom->text();
-    m_entry.prenom = edtPrenom->text();
-    m_entry.naissance = d;
-    m_entry.sexe = rbtF->isChecked() ? QStringLiteral("F") : QStringLiteral("M");
+    TdmdEleve::Entry e = m_entry;
+    e.nom = edtNom->text();
+    e.prenom = edtPrenom->text();
+    e.naissance = medNaissance->isBlank() ? QDate() : medNaissance->date();
+    e.naissanceTyped = medNaissance->displayText();
+    e.sexe = rbtF->isChecked() ? QStringLiteral("F") : QStringLiteral("M");
     if (cbxRegime->currentIndex() >= 0)
-        m_entry.regime = cbxRegime->currentData().toString();
-    m_entry.division = core::UpperCopy(cbxDivision->currentText());
-    m_entry.divers = memDivers->toPlainText();
+        e.regime = cbxRegime->currentData().toString();
+    e.division = core::UpperCopy(cbxDivision->currentText());
+    e.divers = memDivers->toPlainText();
+    if (const auto refusal = m_dmd->checkEntry(e)) {
+        MessageService::showError(refusal->message);
+        const QHash<QString, QWidget *> fields = {{QStringLiteral("nom"), edtNom},
+                                                 {QStringLiteral("prenom"), edtPrenom},
+                                                 {QStringLiteral("naissance"), medNaissance},
+                                                 {QStringLiteral("division"), cbxDivision},
+                                                 {QStringLiteral("divers"), memDivers}};
+        if (QWidget *w = fields.value(refusal->field))
+            w->setFocus();
+        return;
+    }
+    m_entry = e;
     QDialog::accept();
 }
 

@@ -106,8 +106,23 @@ static void writeEntry(db::FbDataSet &d, const TdmdPersMed::Entry &e)
     d.setValue(QStringLiteral("MIFTEL"), e.tel);
 }
 
+std::optional<PersonRefusal> TdmdPersMed::checkEntry(const Entry &e) const
+{
+    if (core::IsBlank(e.nom) || core::IsBlank(e.prenom) || e.proid <= 0)
+        return PersonRefusal{QStringLiteral("Nom, Prénom et Profession doivent être obligatoirement saisis"),
+                             QStringLiteral("nom")};
+    return checkWidths(IBdtsPersMed, {{QStringLiteral("nom"), QStringLiteral("Nom"), QStringLiteral("MIFNOM"), e.nom},
+                                      {QStringLiteral("prenom"), QStringLiteral("Prénom"), QStringLiteral("MIFPRE"), e.prenom},
+                                      {QStringLiteral("adresse"), QStringLiteral("Adresse"), QStringLiteral("MIFADR"), e.adresse},
+                                      {QStringLiteral("ville"), QStringLiteral("Ville"), QStringLiteral("MIFVILLE"), e.ville},
+                                      {QStringLiteral("cp"), QStringLiteral("Code postal"), QStringLiteral("MIFCP"), e.cp},
+                                      {QStringLiteral("tel"), QStringLiteral("Téléphone"), QStringLiteral("MIFTEL"), e.tel}});
+}
+
 int TdmdPersMed::addMember(const Entry &e, const QString &login, const QString &passwordHash)
 {
+    if (const auto refusal = checkEntry(e))
+        throw ETelmora(refusal->message);
     const int previous = currentId();
     int id = 0;
     db::saveOrRollBack(
@@ -134,6 +149,8 @@ int TdmdPersMed::addMember(const Entry &e, const QString &login, const QString &
 
 void TdmdPersMed::modifyCurrent(const Entry &e)
 {
+    if (const auto refusal = checkEntry(e))
+        throw ETelmora(refusal->message);
     const int id = currentId();
     db::saveOrRollBack(
         IBtrnPersMed, {&IBdtsPersMed},

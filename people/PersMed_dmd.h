@@ -6,6 +6,7 @@
 #include "platform/db/FbDataSet.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/db/FbQuery.h"
+#include "people/PersonList_dmd.h"
 
 #include <QObject>
 
@@ -39,7 +40,10 @@ public:
         int proid = 0;
     };
     Entry currentEntry() const;
-    // Adds a member (MIFID from NewPersonId) with, when login is given, their
+    // The rules of an entry (name, first name and profession filled, every
+    // text within its column); nothing when it may be saved.
+    std::optional<PersonRefusal> checkEntry(const Entry &e) const;
+    // Refused as checkEntry says (ETelmora with its message). Adds a member (MIFID from NewPersonId) with, when login is given, their
     // login and stored password (hash). One transaction; on failure nothing
     // is written and ETelmora "Impossible de créer la personne". Returns MIFID.
     int addMember(const Entry &e, const QString &login = QString(), const QString &passwordHash = QString());

@@ -127,11 +127,19 @@ void TfrmSaisiePersMed::professionChanged()
 
 void TfrmSaisiePersMed::accept()
 {
-    if (core::IsBlank(edtNom->text()) || core::IsBlank(edtPrenom->text()) || cbxProfession->currentIndex() < 0) {
-        MessageService::showError(QStringLiteral("Nom, Prénom et Profession doivent être obligatoirement saisis"));
+    TdmdPersMed::Entry e = m_entry;
+    e.nom = edtNom->text();
+    e.prenom = edtPrenom->text();
+    e.adresse = edtAdresse->text();
+    e.ville = edtVille->text();
+    e.cp = edtCP->text();
+    e.tel = edtTel->text();
+    e.proid = cbxProfession->currentIndex() < 0 ? 0 : cbxProfession->currentData().toInt();
+    if (const auto refusal = m_dmd->checkEntry(e)) {
+        MessageService::showError(refusal->message);
         return;
     }
-    const int proid = cbxProfession->currentData().toInt();
+    const int proid = e.proid;
     if (m_adding && proid == TdmdPersMed::NurseProfession && m_login.isEmpty()) {
         const ui::MsgButton answer = MessageService::messageDlg(
             QStringLiteral("Aucun profil utilisateur (login et mot de passe) n'a été enregistré. Sans login, "
@@ -147,13 +155,7 @@ void TfrmSaisiePersMed::accept()
             return;
         }
     }
-    m_entry.nom = edtNom->text();
-    m_entry.prenom = edtPrenom->text();
-    m_entry.adresse = edtAdresse->text();
-    m_entry.ville = edtVille->text();
-    m_entry.cp = edtCP->text();
-    m_entry.tel = edtTel->text();
-    m_entry.proid = proid;
+    m_entry = e;
     QDialog::accept();
 }
 

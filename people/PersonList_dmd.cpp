@@ -313,6 +313,40 @@ void TdmdPersonList::refresh()
     reopenAt(id);
 }
 
+std::optional<PersonRefusal> checkWidths(const db::FbQuery &set, const QList<EntryText> &texts)
+{
+    for (const EntryText &t : texts) {
+        const int index = set.fieldIndex(t.column);
+        const int width = index >= 0 ? set.field(index).width : 0;
+        if (width > 0 && core::TrimRight(t.text).size() > width)
+            return PersonRefusal{QStringLiteral("Le champ \"%1\" ne peut pas dépasser %2 caractères").arg(t.label).arg(width),
+                                 t.field};
+    }
+    return std::nullopt;
+}
+
+int TdmdPersonList::searchBoxLength() const
+{
+    const QString field = m_cfg.sorts.at(m_sort).searchField;
+    return !m_cfg.shortSearchField.isEmpty() && field == m_cfg.shortSearchField ? m_cfg.shortSearchLength
+                                                                                : m_cfg.searchLength;
+}
+
+QString TdmdPersonList::searchBoxText(const QString &typed) const
+{
+    const QString field = m_cfg.sorts.at(m_sort).searchField.section(QLatin1Char('.'), 1);
+    const bool asTyped = field == m_cfg.firstNameField && !m_cfg.upperFirstNames;
+    return (asTyped ? typed : core::UpperCopy(typed)).left(searchBoxLength());
+}
+
+QString TdmdPersonList::currentSearchValue() const
+{
+    if (!currentId())
+        return QString();
+    const QString field = m_cfg.sorts.at(m_sort).searchField.section(QLatin1Char('.'), 1);
+    return searchBoxText(IBdtsList.text(field).trimmed());
+}
+
 int TdmdPersonList::search(const QString &text)
 {
     int found = 0;
@@ -327,7 +361,7 @@ int TdmdPersonList::search(const QString &text)
                   from + QStringLiteral(" where ") + condition() + QStringLiteral(" and ") + s.searchField +
                   QStringLiteral(" starting with :Param order by ") + s.order);
         st.setParam(QStringLiteral("NoEtab"), m_etab);
-        st.setParam(QStringLiteral("Param"), text);
+        st.setParam(QStringLiteral("Param"), searchBoxText(text));
         st.execute();
         if (st.next())
             found = st.value(0).toInt();

@@ -18,12 +18,34 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 namespace tlm::core {
 class TdmdMain;
 }
 
 namespace tlm::people {
+
+// Why an entry cannot be saved: the French message and the entry field to
+// focus ("nom", "naissance", "adresse", ...).
+struct PersonRefusal
+{
+    QString message;
+    QString field;
+};
+
+// A text of an entry and the column that stores it.
+struct EntryText
+{
+    QString field;   // the entry field to focus
+    QString label;   // as the dialog names it ("Adresse")
+    QString column;  // "AIADCO"
+    QString text;
+};
+// The first text longer than its column (as the dataset reads it) refused
+// with the limit: "Le champ \"Adresse\" ne peut pas dépasser 29 caractères".
+// Nothing is ever cut without the user seeing it.
+std::optional<PersonRefusal> checkWidths(const db::FbQuery &set, const QList<EntryText> &texts);
 
 // One sort of a list: by columns of the people table, or by an indicator of
 // the work table (joined).
@@ -52,6 +74,12 @@ struct PersonListConfig
     QString workInsert;               // insert into the work table
     QVector<PersonSort> sorts;
     QString nameField, firstNameField; // unqualified ("ELENOM", "ELEPRE")
+    // The search box: its length, and a shorter one when sorted on this
+    // column (the division codes); first names upper-cased or kept as typed.
+    int searchLength = 25;
+    QString shortSearchField;
+    int shortSearchLength = 0;
+    bool upperFirstNames = false;
     // French failures
     QString openFailure, fillFailure, emptyFailure, displayFailure, leftFailure;
     QString searchFailure = QStringLiteral("Echec lors la recherche");
@@ -92,8 +120,18 @@ public:
     bool showLeft() const { return m_showLeft; }
     void setShowLeft(bool on);
 
+    // What the search box holds for a typed text under the current sort:
+    // upper case (except first names where they are kept as typed), cut to
+    // searchBoxLength().
+    QString searchBoxText(const QString &typed) const;
+    int searchBoxLength() const;
+    // The current person's value of the searched column, as the box shows it
+    // after a sort.
+    QString currentSearchValue() const;
+
     // The first person whose searched column of the current sort starts with
-    // text becomes current; its id (0: none). ETelmora searchFailure.
+    // text (as the search box holds it) becomes current; its id (0: none).
+    // ETelmora searchFailure.
     int search(const QString &text);
     // Makes that person current; false when not in the list.
     bool locatePerson(int id);

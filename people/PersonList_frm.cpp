@@ -88,7 +88,19 @@ TfrmPersonList::TfrmPersonList(frame::ChildKind kind, TdmdPersonList *dmd, const
     tmrRecherche.setSingleShot(true);
     tmrRecherche.setInterval(500);
     connect(&tmrRecherche, &QTimer::timeout, this, [this] { runSearch(); });
-    connect(cbxRecherche->lineEdit(), &QLineEdit::textEdited, this, [this] { tmrRecherche.start(); });
+    // What is typed turns to what the searched column holds (upper case but
+    // for first names) as it is typed.
+    cbxRecherche->lineEdit()->setMaxLength(m_dmd->searchBoxLength());
+    connect(cbxRecherche->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &typed) {
+        QLineEdit *e = cbxRecherche->lineEdit();
+        const QString held = m_dmd->searchBoxText(typed);
+        if (held != typed) {
+            const int pos = e->cursorPosition();
+            e->setText(held);
+            e->setCursorPosition(std::min<int>(pos, held.size()));
+        }
+        tmrRecherche.start();
+    });
     connect(cbxRecherche, &QComboBox::activated, this, [this] {
         tmrRecherche.stop();
         runSearch();
@@ -221,12 +233,8 @@ void TfrmPersonList::runSearch()
 
 void TfrmPersonList::resetSearchBox()
 {
-    const PersonSort &s = m_dmd->config().sorts.at(m_dmd->sort());
-    const QString field = s.searchField.section(QLatin1Char('.'), 1);
-    QString v = m_dmd->currentId() ? m_dmd->IBdtsList.text(field).trimmed() : QString();
-    if (field != m_dmd->config().firstNameField)
-        v = core::UpperCopy(v);
-    cbxRecherche->setEditText(v);
+    cbxRecherche->lineEdit()->setMaxLength(m_dmd->searchBoxLength());
+    cbxRecherche->setEditText(m_dmd->currentSearchValue());
 }
 
 void TfrmPersonList::sortOnColumn(int column)

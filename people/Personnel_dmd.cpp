@@ -2,6 +2,8 @@
 
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
+#include "platform/base/Clock.h"
+#include "platform/ui/TwoDigitYear.h"
 
 namespace tlm::people {
 
@@ -16,6 +18,8 @@ PersonListConfig TdmdPersonnel::listConfig()
     c.category = QLatin1Char('P');
     c.nameField = QStringLiteral("AINOMU");
     c.firstNameField = QStringLiteral("AIPREN");
+    c.searchLength = 20;
+    c.upperFirstNames = true;
     c.workTable = QStringLiteral("T_IND");
     c.workTableDdl = {
         QStringLiteral("create table T_IND ( INDID INTEGER, HISTO INTEGER, ACCIDENT INTEGER, ANNPREC INTEGER, UAARNE CHAR(8) )"),
@@ -155,8 +159,36 @@ TdmdPersonnel::Entry TdmdPersonnel::currentEntry() const
     return e;
 }
 
+std::optional<PersonRefusal> TdmdPersonnel::checkEntry(const Entry &e) const
+{
+    if (core::IsBlank(e.nom) || core::IsBlank(e.prenom))
+        return PersonRefusal{QStringLiteral("Nom et prénom doivent être obligatoirement saisis"), QStringLiteral("nom")};
+    if ((!e.naissance.isValid() && ui::hasDateDigit(e.naissanceTyped)) ||
+        (e.naissance.isValid() && e.naissance > ui::Clock::today()))
+        return PersonRefusal{QStringLiteral("Date de naissance incorrecte"), QStringLiteral("naissance")};
+    QList<EntryText> texts = {
+        {QStringLiteral("nom"), QStringLiteral("Nom"), QStringLiteral("AINOMU"), e.nom},
+        {QStringLiteral("prenom"), QStringLiteral("Prénom"), QStringLiteral("AIPREN"), e.prenom},
+        {QStringLiteral("patronyme"), QStringLiteral("Nom de naissance"), QStringLiteral("AINOMN"), e.patronyme},
+        {QStringLiteral("telephone"), QStringLiteral("Téléphone"), QStringLiteral("AITELE"), e.telephone},
+        {QStringLiteral("commune"), QStringLiteral("Commune"), QStringLiteral("AIADBD"), e.commune},
+        {QStringLiteral("codePostal"), QStringLiteral("Code postal"), QStringLiteral("AIADCP"), e.codePostal},
+        {QStringLiteral("residence"), QStringLiteral("Résidence administrative"), QStringLiteral("AIADES"), e.residence},
+    };
+    // An address left as shown keeps its imported columns; a changed one is
+    // stored whole in AIADCO and must fit there.
+    if (m_inserting || core::TrimRight(e.adresse) != core::TrimRight(m_shownAddress))
+        texts.append({QStringLiteral("adresse"), QStringLiteral("Adresse"), QStringLiteral("AIADCO"), e.adresse});
+    return checkWidths(IBdtsList, texts);
+}
+
 void TdmdPersonnel::saveEntry(const Entry &e)
 {
+    if (const auto refusal = checkEntry(e)) {
+        abandonChanges(m_previousId);
+        m_inserting = false;
+        throw ETelmora(refusal->message);
+    }
     const QString failure = m_inserting ? QStringLiteral("Impossible de créer la personne")
                                         : QStringLiteral("Impossible de mettre à jour la personne");
     int id = 0;

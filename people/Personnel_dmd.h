@@ -28,14 +28,20 @@ public:
     void beginEdit();
     struct Entry {
         QString nom, prenom, patronyme;
-        QDate naissance;
+        QDate naissance;          // null: blank, or not a date
+        QString naissanceTyped;   // the birth date's text as typed
         QString telephone;
         QString sexe = QStringLiteral("1");
         QString adresse, commune, codePostal, residence;
         bool exterieur = false;
     };
     Entry currentEntry() const;
-    // Writes and saves the entry. The address line goes whole into AIADCO
+    // The rules of an entry (name and first name filled, a real birth date
+    // not after today, every text within its column); nothing when it may be
+    // saved. An import applies the same rules.
+    std::optional<PersonRefusal> checkEntry(const Entry &e) const;
+    // Writes and saves the entry (refused as checkEntry says: ETelmora with
+    // the refusal's message, nothing written). The address line goes whole into AIADCO
     // (the street columns cleared) only when it was changed. Failure: all
     // rolled back, list reopened, ETelmora.
     void saveEntry(const Entry &e);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,8 +39,8 @@ QList<ListColumn> staffColumns()
 
 } // namespace
 
-TfrmSaisiePersonnel::TfrmSaisiePersonnel(const TdmdPersonnel::Entry &entry, bool adding, QWidget *parent)
-    : QDialog(parent), m_entry(entry)
+TfrmSaisiePersonnel::TfrmSaisiePersonnel(const TdmdPersonnel::Entry &entry, bool adding, QWidget *parent, Check check)
+    : QDialog(parent), m_entry(entry), m_check(std::move(check))
 {
     setObjectName(QStringLiteral("frmSaisiePersonnel"));
     setWindowTitle(adding ? QStringLiteral("Nouveau personnel") : QStringLiteral("Mise à jour d'une personne"));
@@ -98,32 +99,41 @@ TfrmSaisiePersonnel::TfrmSaisiePersonnel(const TdmdPersonnel::Entry &entry, bool
     chkExterieur->setChecked(entry.exterieur);
 }
 
+QWidget *TfrmSaisiePersonnel::fieldNamed(const QString &field) const
+{
+    const QHash<QString, QWidget *> fields = {
+        {QStringLiteral("nom"), edtNom},           {QStringLiteral("prenom"), edtPrenom},
+        {QStringLiteral("patronyme"), edtPatronyme}, {QStringLiteral("naissance"), medNaissance},
+        {QStringLiteral("telephone"), edtTelephone}, {QStringLiteral("adresse"), edtAdresse},
+        {QStringLiteral("commune"), edtCommune},   {QStringLiteral("codePostal"), edtCodePostal},
+        {QStringLiteral("residence"), edtResidence}};
+    return fields.value(field);
+}
+
 void TfrmSaisiePersonnel::accept()
 {
-    if (core::IsBlank(edtNom->text()) || core::IsBlank(edtPrenom->text())) {
-        MessageService::showError(QStringLiteral("Nom et prénom doivent être obligatoirement saisis"));
-        return;
-    }
-    QDate d;
-    if (!medNaissance->isBlank()) {
-        d = medNaissance->date();
-        if (!d.isValid() || d > ui::Clock::today()) {
-            MessageService::showError(QStringLiteral("Date de naissance incorrecte"));
-            medNaissance->setFocus();
+    TdmdPersonnel::Entry e = m_entry;
+    e.nom = edtNom->text();
+    e.prenom = edtPrenom->text();
+    e.patronyme = edtPatronyme->text();
+    e.naissance = medNaissance->isBlank() ? QDate() : medNaissance->date();
+    e.naissanceTyped = medNaissance->displayText();
+    e.telephone = edtTelephone->text();
+    e.sexe = rbtF->isChecked() ? QStringLiteral("2") : QStringLiteral("1");
+    e.adresse = edtAdresse->text();
+    e.commune = edtCommune->text();
+    e.codePostal = edtCodePostal->text();
+    e.residence = edtResidence->text();
+    e.exterieur = chkExterieur->isChecked();
+    if (m_check) {
+        if (const auto refusal = m_check(e)) {
+            MessageService::showError(refusal->message);
+            if (QWidget *w = fieldNamed(refusal->field))
+                w->setFocus();
             return;
         }
     }
-    m_entry.nom = edtNom->text();
-    m_entry.prenom = edtPrenom->text();
-    m_entry.patronyme = edtPatronyme->text();
-    m_entry.naissance = d;
-    m_entry.telephone = edtTelephone->text();
-    m_entry.sexe = rbtF->isChecked() ? QStringLiteral("2") : QStringLiteral("1");
-    m_entry.adresse = edtAdresse->text();
-    m_entry.commune = edtCommune->text();
-    m_entry.codePostal = edtCodePostal->text();
-    m_entry.residence = edtResidence->text();
-    m_entry.exterieur = chkExterieur->isChecked();
+    m_entry = e;
     QDialog::accept();
 }
 
@@ -143,7 +153,6 @@ TfrmPersonnel::TfrmPersonnel(TdmdPersonnel *dmd, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmPersonnel"));
     setWindowTitle(QStringLiteral("Liste des personnels"));
-    cbxRecherche->lineEdit()->setMaxLength(20);
     auto *tab = new QWidget;
     tab->setObjectName(QStringLiteral("tabInformations"));
     auto *l = new QVBoxLayout(tab);
@@ -188,7 +197,8 @@ void TfrmPersonnel::Ajouter()
     }
     showFailure([this] {
         m_pers->beginInsert();
-        TfrmSaisiePersonnel dlg(TdmdPersonnel::Entry{}, true, this);
+        TfrmSaisiePersonnel dlg(TdmdPersonnel::Entry{}, true, this,
+                                [this](const TdmdPersonnel::Entry &e) { return m_pers->checkEntry(e); });
         if (execDialog(dlg) == QDialog::Accepted) {
             m_pers->saveEntry(dlg.entry());
             cbxRecherche->lineEdit()->selectAll();
@@ -205,7 +215,8 @@ void TfrmPersonnel::Modifier()
         return;
     showFailure([this] {
         m_pers->beginEdit();
-        TfrmSaisiePersonnel dlg(m_pers->currentEntry(), false, this);
+        TfrmSaisiePersonnel dlg(m_pers->currentEntry(), false, this,
+                                [this](const TdmdPersonnel::Entry &e) { return m_pers->checkEntry(e); });
         if (execDialog(dlg) == QDialog::Accepted)
             m_pers->saveEntry(dlg.entry());
         else

@@ -6,6 +6,9 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+
 class QLineEdit;
 class QRadioButton;
 
@@ -19,7 +22,10 @@ class TfrmSaisiePersonnel : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmSaisiePersonnel(const TdmdPersonnel::Entry &entry, bool adding, QWidget *parent = nullptr);
+    using Check = std::function<std::optional<PersonRefusal>(const TdmdPersonnel::Entry &)>;
+    // `check`: the data module's rules, applied on OK (the dialog stays
+    // open on a refusal, its field focused).
+    TfrmSaisiePersonnel(const TdmdPersonnel::Entry &entry, bool adding, QWidget *parent = nullptr, Check check = {});
 
     QLineEdit *edtNom = nullptr, *edtPrenom = nullptr, *edtPatronyme = nullptr, *edtTelephone = nullptr,
               *edtAdresse = nullptr, *edtCommune = nullptr, *edtCodePostal = nullptr, *edtResidence = nullptr;
@@ -31,8 +37,11 @@ public:
     TdmdPersonnel::Entry entry() const { return m_entry; }
     void accept() override;
 
+    QWidget *fieldNamed(const QString &field) const;
+
 private:
     TdmdPersonnel::Entry m_entry;
+    Check m_check;
 };
 
 class TfrmPersonnel : public TfrmPersonList

@@ -107,7 +107,47 @@ constexpr double kGroupRow = 6;     // height of a row of group titles
 constexpr double kTitleHeight = 42; // height of the column titles
 constexpr double kNumberRow = 5;
 constexpr double kLine = 5;
+constexpr double kPad = 0.8;        // text inside a ruled cell
 constexpr double kInch = 25.4;
+
+// Rows of group titles of a part: one, or two when a group is divided.
+int groupRows(int part)
+{
+    int rows = 0;
+    for (const GroupTitle &g : groupTitles(part))
+        rows = std::max(rows, g.level + 1);
+    return rows;
+}
+
+bool divided(int part, const GroupTitle &g)
+{
+    for (const GroupTitle &sub : groupTitles(part))
+        if (sub.level > g.level && sub.first >= g.first && sub.last <= g.last)
+            return true;
+    return false;
+}
+
+// The cell of a group title: a group with nothing below it takes every row
+// of group titles, so the column titles under it start at the same height.
+QRectF groupCell(int part, const GroupTitle &g)
+{
+    const double x = columnLeft(part, g.first);
+    const double w = columnLeft(part, g.last) + columnWidth(part, g.last) - x;
+    const double y = g.level * kGroupRow;
+    const double h = divided(part, g) ? kGroupRow : (groupRows(part) - g.level) * kGroupRow;
+    return QRectF(x, y, w, h);
+}
+
+// Where a column's title starts: below the lowest group title over it (the
+// top of the header when there is none).
+double titleTop(int part, int no)
+{
+    double top = 0;
+    for (const GroupTitle &g : groupTitles(part))
+        if (no >= g.first && no <= g.last)
+            top = std::max(top, groupCell(part, g).bottom());
+    return top;
+}
 
 } // namespace
 
@@ -291,44 +331,47 @@ ReportDefinition TdmdImpCahierV2::definition(int part, const QStringList &summar
                                  QStringLiteral("Infimier(ère):") + nurseName(), FontSpec{QStringLiteral("Arial"), 10},
                                  Qt::AlignRight | Qt::AlignTop));
 
-    // Column header: group titles, column titles, column numbers.
+    // Column header, ruled like a register: group titles, column titles
+    // (most of them turned a quarter, centred in their cell), column numbers.
     Band &h = d.columnHeader;
-    h.heightMm = 2 * kGroupRow + kTitleHeight + kNumberRow;
+    const double titlesBottom = groupRows(part) * kGroupRow + kTitleHeight;
+    h.heightMm = titlesBottom + kNumberRow;
     for (const GroupTitle &g : groupTitles(part)) {
-        const double x = columnLeft(part, g.first);
-        const double w = columnLeft(part, g.last) + columnWidth(part, g.last) - x;
-        const double y = g.level * kGroupRow;
-        const bool tall = g.level == 0 && g.first == g.last; // a single column: both rows
-        Element e = textElement(QStringLiteral("group"), QRectF(x, y, w, tall ? 2 * kGroupRow : kGroupRow), g.text,
-                                small, Qt::AlignCenter);
+        Element e = textElement(QStringLiteral("group"), groupCell(part, g), g.text, small, Qt::AlignCenter);
         e.wordWrap = true;
         e.border = BorderAll;
         h.add(e);
     }
     for (const Column &c : columns(part)) {
         const double x = columnLeft(part, c.no);
-        Element t = textElement(QStringLiteral("title%1").arg(c.no), QRectF(x, 2 * kGroupRow, c.width, kTitleHeight),
+        const double top = titleTop(part, c.no);
+        Element t = textElement(QStringLiteral("title%1").arg(c.no), QRectF(x, top, c.width, titlesBottom - top),
                                 c.title, small, Qt::AlignCenter);
-        if (c.no == 0)
-            t.rectMm = QRectF(x, 0, c.width, 2 * kGroupRow + kTitleHeight);
         t.angle = c.rotated ? 90 : 0;
-        t.wordWrap = !c.rotated;
+        t.wordWrap = true;
         t.border = BorderAll;
         h.add(t);
-        Element num = textElement(QStringLiteral("num%1").arg(c.no), QRectF(x, 2 * kGroupRow + kTitleHeight, c.width, kNumberRow),
+        Element num = textElement(QStringLiteral("num%1").arg(c.no), QRectF(x, titlesBottom, c.width, kNumberRow),
                                   c.no == 0 ? QString() : QString::number(c.no), small, Qt::AlignCenter);
         num.border = BorderAll;
         h.add(num);
     }
 
-    // One line per activity.
+    // One line per activity; a long text wraps and the whole line grows
+    // with it, its column rules down to the line's bottom.
     d.detail.heightMm = kLine;
     for (const Column &c : columns(part)) {
-        Element e = fieldElement(c.no == 0 ? QStringLiteral("date") : QStringLiteral("c%1").arg(c.no),
-                                 QRectF(columnLeft(part, c.no), 0, c.width, kLine),
-                                 c.no == 0 ? QStringLiteral("date") : QStringLiteral("c%1").arg(c.no), cellFont,
-                                 c.width < 20 ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
-        e.border = BorderAll;
+        const double x = columnLeft(part, c.no);
+        Element rule = boxElement(QStringLiteral("cell"), QRectF(x, 0, c.width, kLine));
+        rule.stretchWithBand = true;
+        d.detail.add(rule);
+        const QString field = c.no == 0 ? QStringLiteral("date") : QStringLiteral("c%1").arg(c.no);
+        const bool wide = c.width >= 20;
+        Element e = fieldElement(field, QRectF(x + kPad, 0, c.width - 2 * kPad, kLine), field, cellFont,
+                                 wide ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
+        e.wordWrap = wide;
+        e.stretch = wide;
+        e.stretchWithBand = true;
         d.detail.add(e);
     }
 

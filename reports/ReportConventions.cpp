@@ -8,21 +8,12 @@
 
 namespace tlm::reports {
 
-namespace {
-bool hasDigit(const QString &text) {
-  for (QChar c : text)
-    if (c.isDigit())
-      return true;
-  return false;
-}
-}  // namespace
-
 QDate readDateField(const QString &text, int currentYear) {
-  if (!hasDigit(text))
+  if (!tlm::ui::hasDateDigit(text))
     return QDate();
   const QDate d = tlm::ui::parseShortDate(text, currentYear);
   if (!d.isValid())
-    throw ETelmora(QStringLiteral("'%1' n'est pas une date correcte").arg(text));
+    throw ETelmora(tlm::ui::notADateMessage(text));
   return d;
 }
 
@@ -33,7 +24,7 @@ QDate dateFieldValue(const tlm::ui::MaskedDateEdit *field) {
     return QDate();
   const QDate d = field->date();  // keeps a date set by code as it was
   if (!d.isValid())
-    throw ETelmora(QStringLiteral("'%1' n'est pas une date correcte").arg(field->displayText()));
+    throw ETelmora(tlm::ui::notADateMessage(field->displayText()));
   return d;
 }
 

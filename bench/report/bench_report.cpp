@@ -1,12 +1,16 @@
 // Benchmark: a 500-page, 20-column landscape listing laid out by the report
-// engine and written to PDF, against QPdfWriter drawing the same texts directly.
+// engine and written to PDF, against QPdfWriter drawing the same texts directly,
+// in the same run; prints the ratio last.
+//   QT_QPA_PLATFORM=offscreen build/bench/report/bench_report [pages] [rounds]
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/report/Layout.h"
 #include "platform/report/Measure.h"
@@ -48,11 +52,52 @@ int rowsPerPage() {
   const double usable = 210.0 - 2 * 6.35 - 12 - 6 - 6;
   return int(usable / kRowMm + 1e-9);
 }
+
+// CPU time of this process, in milliseconds: fairer than the wall clock on a
+// machine shared with other work.
+double cpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// The same texts at the same places, straight onto a QPdfWriter.
+void drawDirect(const QString &path, int pages, int perPage) {
+  QPdfWriter w(path);
+  w.setResolution(int(kDeviceDpi));
+  w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+  QPainter p(&w);
+  QFont f = makeFont(FontSpec{QStringLiteral("Arial"), 8});
+  QFont bold = makeFont(FontSpec{QStringLiteral("Arial"), 8, true});
+  QFont title = makeFont(FontSpec{QStringLiteral("Arial"), 12, true});
+  const double asc = QFontMetricsF(f, &w).ascent();
+  for (int pg = 0; pg < pages; ++pg) {
+    if (pg)
+      w.newPage();
+    p.setFont(title);
+    p.drawText(QPointF(mmToUnits(6.35), mmToUnits(6.35) + asc), QStringLiteral("CAHIER DE L'INFIRMIER(E)"));
+    p.setFont(bold);
+    for (int c = 0; c < kColumns; ++c)
+      p.drawText(QPointF(mmToUnits(6.35 + c * kColMm), mmToUnits(6.35 + 12) + asc), QStringLiteral("Col %1").arg(c + 1));
+    p.setFont(f);
+    for (int r = 0; r < perPage; ++r) {
+      const int row = pg * perPage + r;
+      const double y = mmToUnits(6.35 + 18 + r * kRowMm) + asc;
+      for (int c = 0; c < kColumns; ++c)
+        p.drawText(QPointF(mmToUnits(6.35 + c * kColMm), y), cell(row, c));
+    }
+    p.drawText(QPointF(mmToUnits(6.35 + 200), mmToUnits(210 - 6.35 - 6) + asc),
+               QStringLiteral("%1/%2").arg(pg + 1).arg(pages));
+  }
+}
 }  // namespace
 
 int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 500;
+  const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+  // "direct" or "engine" alone, for a profiler or an instruction count.
+  const QString only = argc > 3 ? QString::fromLatin1(argv[3]) : QString();
   const int perPage = rowsPerPage();
   const int rowCount = pages * perPage;
   QTemporaryDir dir;
@@ -66,55 +111,63 @@ int main(int argc, char **argv) {
     rows.push_back(std::move(rec));
   }
   Measurer::instance().lineHeight(FontSpec{});  // fonts loaded before timing
+  const ReportDefinition def = definition();
 
-  // Direct drawing: the same texts at the same places, no engine.
-  QElapsedTimer t;
-  t.start();
-  {
-    QPdfWriter w(dir.filePath(QStringLiteral("direct.pdf")));
-    w.setResolution(int(kDeviceDpi));
-    w.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
-    QPainter p(&w);
-    QFont f = makeFont(FontSpec{QStringLiteral("Arial"), 8});
-    QFont bold = makeFont(FontSpec{QStringLiteral("Arial"), 8, true});
-    QFont title = makeFont(FontSpec{QStringLiteral("Arial"), 12, true});
-    const double asc = QFontMetricsF(f, &w).ascent();
-    for (int pg = 0; pg < pages; ++pg) {
-      if (pg)
-        w.newPage();
-      p.setFont(title);
-      p.drawText(QPointF(mmToUnits(6.35), mmToUnits(6.35) + asc), QStringLiteral("CAHIER DE L'INFIRMIER(E)"));
-      p.setFont(bold);
-      for (int c = 0; c < kColumns; ++c)
-        p.drawText(QPointF(mmToUnits(6.35 + c * kColMm), mmToUnits(6.35 + 12) + asc), QStringLiteral("Col %1").arg(c + 1));
-      p.setFont(f);
-      for (int r = 0; r < perPage; ++r) {
-        const int row = pg * perPage + r;
-        const double y = mmToUnits(6.35 + 18 + r * kRowMm) + asc;
-        for (int c = 0; c < kColumns; ++c)
-          p.drawText(QPointF(mmToUnits(6.35 + c * kColMm), y), cell(row, c));
+  // Rounds alternate the baseline and the engine; the best of each counts.
+  double bestDirect = 1e18, bestEngine = 1e18, bestLayout = 0, bestPdf = 0;
+  int enginePages = 0;
+  // The order alternates from one round to the next, so that neither side
+  // always starts on the heap the other one left.
+  for (int round = 1; round <= rounds; ++round) {
+    double direct = 0, layout = 0, pdf = 0;
+    auto runDirect = [&] {
+      if (only == QLatin1String("engine"))
+        return;
+      const double t0 = cpuMs();
+      drawDirect(dir.filePath(QStringLiteral("direct.pdf")), pages, perPage);
+      direct = cpuMs() - t0;
+    };
+    auto runEngine = [&] {
+      if (only == QLatin1String("direct"))
+        return true;
+      double t0 = cpuMs();
+      const PageModel model = layoutReport(def, rows);
+      layout = cpuMs() - t0;
+      t0 = cpuMs();
+      QString error;
+      if (!exportPdf(model, dir.filePath(QStringLiteral("engine.pdf")), &error)) {
+        std::fprintf(stderr, "PDF failed: %s\n", qPrintable(error));
+        return false;
       }
-      p.drawText(QPointF(mmToUnits(6.35 + 200), mmToUnits(210 - 6.35 - 6) + asc),
-                 QStringLiteral("%1/%2").arg(pg + 1).arg(pages));
+      pdf = cpuMs() - t0;
+      enginePages = model.pageCount();
+      return true;
+    };
+    if (round % 2) {
+      runDirect();
+      if (!runEngine())
+        return 1;
+    } else {
+      if (!runEngine())
+        return 1;
+      runDirect();
+    }
+    std::printf("round %d: direct QPdfWriter %.0f ms | engine layout %.0f ms + PDF %.0f ms = %.0f ms\n", round, direct,
+                layout, pdf, layout + pdf);
+    if (only != QLatin1String("engine"))
+      bestDirect = std::min(bestDirect, direct);
+    if (only != QLatin1String("direct") && layout + pdf < bestEngine) {
+      bestEngine = layout + pdf;
+      bestLayout = layout;
+      bestPdf = pdf;
     }
   }
-  const qint64 direct = t.restart();
-
-  const PageModel model = layoutReport(definition(), rows);
-  const qint64 layout = t.restart();
-  QString error;
-  if (!exportPdf(model, dir.filePath(QStringLiteral("engine.pdf")), &error)) {
-    std::fprintf(stderr, "PDF failed: %s\n", qPrintable(error));
-    return 1;
-  }
-  const qint64 pdf = t.elapsed();
-
-  const double ratio = double(layout + pdf) / double(std::max<qint64>(direct, 1));
-  std::printf("pages: %d (engine %d), rows: %d, columns: %d\n", pages, model.pageCount(), rowCount, kColumns);
-  std::printf("direct QPdfWriter: %lld ms (%lld KB)\n", direct,
+  std::printf("pages: %d (engine %d), rows: %d, columns: %d, CPU time, best of %d rounds\n", pages, enginePages,
+              rowCount, kColumns, rounds);
+  std::printf("direct QPdfWriter: %.0f ms (%lld KB)\n", bestDirect,
               QFileInfo(dir.filePath(QStringLiteral("direct.pdf"))).size() / 1024);
-  std::printf("engine layout: %lld ms, PDF: %lld ms, total %lld ms (%lld KB)\n", layout, pdf, layout + pdf,
+  std::printf("engine layout: %.0f ms, PDF: %.0f ms, total %.0f ms (%lld KB)\n", bestLayout, bestPdf, bestEngine,
               QFileInfo(dir.filePath(QStringLiteral("engine.pdf"))).size() / 1024);
-  std::printf("ratio engine/direct: %.2f (goal <= 1.5)\n", ratio);
+  std::printf("ratio engine/direct: %.2f (goal <= 1.3)\n", bestEngine / std::max(bestDirect, 1.0));
   return 0;
 }

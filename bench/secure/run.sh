@@ -2,7 +2,7 @@
 # Unsecuring then securing a database-like file (200 MB by default): TSecure
 # against unzip + zip -e doing the same work on the same file. Prints the
 # wall-clock and CPU seconds of each round and the ratios of the best rounds
-# (CPU is the fairer figure on a busy machine).
+# (CPU is the fairer figure on a busy machine); the CPU ratio comes last.
 # usage: bench/secure/run.sh [build-dir] [megabytes] [rounds]
 set -e
 BUILD=${1:-build}
@@ -40,4 +40,5 @@ while [ $i -lt "$ROUNDS" ]; do
   bw_r=$(min "$rw" "$bw_r"); bc_r=$(min "$rc" "$bc_r")
 done
 awk -v a="$bw_o" -v b="$bw_r" -v c="$bc_o" -v d="$bc_r" \
-  'BEGIN {printf "best: wall %.2fs vs %.2fs ratio %.2f | cpu %.2fs vs %.2fs ratio %.2f\n", a, b, a / b, c, d, c / d}'
+  'BEGIN {printf "best: wall %.2fs vs %.2fs ratio %.2f | cpu %.2fs vs %.2fs ratio %.2f\n", a, b, a / b, c, d, c / d
+          printf "ratio TSecure / (unzip + zip -e), cpu: %.2f (goal <= 1.2)\n", c / d}'

@@ -219,7 +219,8 @@ QVariant FbTableModel::data(const QModelIndex &index, int role) const
     case ValueRole:
         return cell();
     case Qt::TextAlignmentRole:
-        if (field.isNumeric())
+        // A number shown through a format is a text (a label looked up).
+        if (field.isNumeric() && !visibleColumn(index.column())->format)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     default:

@@ -187,16 +187,31 @@ LaidBand layoutBand(const Band &band, const Record &row, double x0, double y0) {
         text = e.text;
       }
       const int angle = ((e.angle % 360) + 360) % 360;
-      const QStringList lines = m.breakLines(text, e.font, e.wordWrap ? r.width() : 0);
+      // A quarter-turned text runs along the height of its rectangle.
+      const bool upright = angle == 90 || angle == 270;
+      const double wrapWidth = !e.wordWrap ? 0 : (upright && !e.autoSize ? r.height() : r.width());
+      const QStringList lines = m.breakLines(text, e.font, wrapWidth);
       it.text = lines.join(QLatin1Char('\n'));
       const double lineH = m.lineHeight(e.font);
       const double blockH = lines.size() * lineH;
       if (angle != 0) {
         const QSizeF block = m.blockSize(lines, e.font);
         const RotatedGeometry g = rotatedBounds(block.width(), block.height(), angle);
-        r = QRectF(r.topLeft(), QSizeF(g.rect.size()));
         it.angle = angle;
-        it.origin = g.origin;
+        if (e.autoSize) {
+          // The label takes the size of its turned text.
+          r = QRectF(r.topLeft(), QSizeF(g.rect.size()));
+          it.origin = g.origin;
+        } else {
+          // A cell: the rectangle stays, the turned text is placed in it by
+          // the alignment.
+          const QSizeF room = r.size() - QSizeF(g.rect.size());
+          const Qt::Alignment a = e.alignment;
+          const double bx = (a & Qt::AlignRight) ? room.width() : (a & Qt::AlignHCenter) ? room.width() / 2 : 0;
+          const double by = (a & Qt::AlignBottom) ? room.height() : (a & Qt::AlignVCenter) ? room.height() / 2 : 0;
+          it.origin = g.origin + QPointF(bx, by);
+          it.clip = room.width() < -1.0 || room.height() < -1.0;
+        }
       } else {
         double widest = -1;
         if (e.autoSize) {
@@ -312,7 +327,7 @@ LaidBand layoutBand(const Band &band, const Record &row, double x0, double y0) {
 
   double origMaxBottom = 0, finalMaxBottom = 0;
   for (size_t k = 0; k < n; ++k) {
-    if (els[k].stretchWithBand)  // follows the band, does not shape it
+    if (els[k].stretchWithBand && !els[k].stretch)  // follows the band, does not shape it
       continue;
     origMaxBottom = std::max(origMaxBottom, mmToUnits(els[k].rectMm.bottom()));
     if (!itemsOf[k].empty())
@@ -324,9 +339,14 @@ LaidBand layoutBand(const Band &band, const Record &row, double x0, double y0) {
 
   out.items.reserve(n);
   for (size_t k = 0; k < n; ++k) {
-    if (els[k].stretchWithBand && growth > 0)
+    if (els[k].stretchWithBand && growth > 0) {
+      // Keeps its distance to the band's bottom; a cell that grew with its
+      // own text reaches the same bottom as its neighbours.
+      const double bottom = y0 + mmToUnits(els[k].rectMm.bottom()) + growth;
       for (PageItem &pi : itemsOf[k])
-        pi.rect.setHeight(pi.rect.height() + growth);
+        pi.rect.setHeight(els[k].stretch ? std::max(pi.rect.height(), bottom - pi.rect.top())
+                                         : pi.rect.height() + growth);
+    }
     for (PageItem &pi : itemsOf[k])
       out.items.push_back(std::move(pi));
   }
@@ -449,6 +469,9 @@ private:
   void startPage(bool first) {
     Page p;
     p.number = int(model_.pages.size()) + 1;
+    // Pages of a listing hold about as many items as the one before.
+    if (!model_.pages.empty())
+      p.items.reserve(model_.pages.back().items.size());
     model_.pages.push_back(std::move(p));
     segmentStart_.push_back(first);
     y_ = top_;

@@ -76,6 +76,7 @@ struct Measurer::Impl {
     QFont font;
     std::unique_ptr<QFontMetricsF> metrics;
     QHash<QString, double> advances;  // listings repeat the same short texts
+    QHash<char16_t, double> chars;
   };
   std::unordered_map<QString, Entry> fonts;
 
@@ -134,6 +135,16 @@ double Measurer::advance(const FontSpec &spec, const QString &line) {
   if (e.advances.size() > 200000)
     e.advances.clear();
   e.advances.insert(line, w);
+  return w;
+}
+
+double Measurer::charAdvance(const FontSpec &spec, QChar c) {
+  Impl::Entry &e = d->entry(spec);
+  auto it = e.chars.constFind(c.unicode());
+  if (it != e.chars.constEnd())
+    return *it;
+  const double w = e.metrics->horizontalAdvance(c);
+  e.chars.insert(c.unicode(), w);
   return w;
 }
 

@@ -36,6 +36,8 @@ public:
   double lineHeight(const FontSpec &spec);
   double ascent(const FontSpec &spec);
   double advance(const FontSpec &spec, const QString &line);
+  // Advance of one character alone (no kerning with its neighbours).
+  double charAdvance(const FontSpec &spec, QChar c);
   // Breaks a text into lines: at line breaks ("\r\n", "\n", "\r"), and, when
   // width > 0, at word boundaries (inside a word only when it is longer than
   // the width). Tabs are expanded to the next multiple of eight blanks.

@@ -20,6 +20,10 @@ public:
     deviceDpi_ = device ? device->logicalDpiY() : modelDpi;
   }
   const QFont &font(const FontSpec &s) {
+    // Consecutive items mostly share their font: skip building the key.
+    if (last_ && s.pointSize == lastSpec_.pointSize && s.bold == lastSpec_.bold && s.italic == lastSpec_.italic &&
+        s.underline == lastSpec_.underline && s.family == lastSpec_.family)
+      return *last_;
     const QString key = s.family + QLatin1Char('|') + QString::number(s.pointSize) + QChar(s.bold ? 'b' : '-') +
                         QChar(s.italic ? 'i' : '-') + QChar(s.underline ? 'u' : '-');
     auto it = fonts_.find(key);
@@ -27,8 +31,21 @@ public:
       FontSpec scaled = s;
       scaled.pointSize = s.pointSize * modelDpi_ / deviceDpi_;
       it = fonts_.insert(key, makeFont(scaled));
+      applied_ = nullptr;
     }
+    lastSpec_ = s;
+    last_ = &*it;  // QHash keeps its values in place until it rehashes on an insert
     return *it;
+  }
+  // Sets the font on the painter unless it is the one set last. Comparing
+  // with the painter's own font does not do: the painter keeps a copy
+  // resolved for its device, which never compares equal, and every setFont
+  // costs a new font state.
+  void apply(QPainter &p, const QFont &f) {
+    if (&f == applied_)
+      return;
+    p.setFont(f);
+    applied_ = &f;
   }
   double advance(const QFont &f, const QString &text) { return QFontMetricsF(f, device_).horizontalAdvance(text); }
 
@@ -37,6 +54,9 @@ private:
   double modelDpi_;
   double deviceDpi_;
   QHash<QString, QFont> fonts_;
+  FontSpec lastSpec_;
+  const QFont *last_ = nullptr;
+  const QFont *applied_ = nullptr;  // fonts_ keeps it in place until an insert
 };
 
 void drawBorders(QPainter &p, const PageItem &it) {
@@ -56,6 +76,19 @@ void drawBorders(QPainter &p, const PageItem &it) {
     p.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
+// The characters of a line that fit whole in `width` (model units).
+QString fittingPrefix(const QString &line, const FontSpec &font, double width) {
+  Measurer &m = Measurer::instance();
+  double w = 0;
+  int n = 0;
+  for (; n < line.size(); ++n) {
+    w += m.charAdvance(font, line.at(n));
+    if (w > width + 0.01)
+      break;
+  }
+  return line.left(n);
+}
+
 void drawText(QPainter &p, const PageItem &it, DeviceFonts &fonts) {
   if (it.fill.isValid() && it.angle == 0)
     p.fillRect(it.rect, it.fill);
@@ -69,16 +102,25 @@ void drawText(QPainter &p, const PageItem &it, DeviceFonts &fonts) {
     Measurer &m = Measurer::instance();
     const double lineH = m.lineHeight(it.font);
     const double ascent = m.ascent(it.font);
-    if (it.clip) {
+    const bool single = !it.text.contains(QLatin1Char('\n'));
+    QStringList lines = single ? QStringList{it.text} : it.lines();
+    // A text wider or taller than its rectangle is cut at its edges. A single
+    // left-aligned line that is only too wide is cut after its last whole
+    // character instead: the same look without a clip, which a PDF pays for
+    // with the whole graphic state written out again around each one.
+    bool clip = it.clip;
+    if (clip && single && !(it.alignment & (Qt::AlignRight | Qt::AlignHCenter)) &&
+        lineH <= it.rect.height() + 0.01) {
+      lines[0] = fittingPrefix(lines[0], it.font, it.rect.width());
+      clip = false;
+    }
+    if (clip) {
       p.save();
       p.setClipRect(it.rect, Qt::IntersectClip);
     }
-    if (p.font() != font)
-      p.setFont(font);
+    fonts.apply(p, font);
     if (p.pen().color() != it.color || p.pen().style() != Qt::SolidLine)
       p.setPen(QPen(it.color));
-    const bool single = !it.text.contains(QLatin1Char('\n'));
-    const QStringList lines = single ? QStringList{it.text} : it.lines();
     const double blockH = lines.size() * lineH;
     double top = it.rect.top();
     if (it.alignment & Qt::AlignBottom)
@@ -93,7 +135,7 @@ void drawText(QPainter &p, const PageItem &it, DeviceFonts &fonts) {
       }
       p.drawText(QPointF(x, top + i * lineH + ascent), lines[i]);
     }
-    if (it.clip)
+    if (clip)
       p.restore();
   }
   drawBorders(p, it);

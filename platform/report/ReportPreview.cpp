@@ -1,6 +1,7 @@
 #include "platform/report/ReportPreview.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -32,7 +33,7 @@ public:
     p.fillRect(paper, Qt::white);
     paintPage(p, model_, index_, ppu_, paper.topLeft(), trace);
   }
-  static constexpr int kMargin = 10;
+  static constexpr int kMargin = 6;
 
 protected:
   void paintEvent(QPaintEvent *) override {
@@ -100,6 +101,9 @@ ReportPreview::ReportPreview(const PageModel &model, ReportPrinter *printer, QWi
 
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName(QStringLiteral("scrApercu"));
+  // The page width is measured inside the vertical scroll bar, which stays
+  // so that the width does not change under the fit.
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   scroll_->setBackgroundRole(QPalette::Dark);
   view_ = new PreviewPage(model_, scroll_);
@@ -118,6 +122,9 @@ ReportPreview::ReportPreview(const PageModel &model, ReportPrinter *printer, QWi
   connect(close, &QToolButton::clicked, this, &QDialog::accept);
   connect(pageBox_, &QSpinBox::valueChanged, this, [this](int v) { setPage(v); });
   connect(zoomBox_, &QComboBox::currentIndexChanged, this, [this](int i) { setZoomMode(Zoom(i)); });
+  // The fit is computed on the viewport's real size, whenever it changes
+  // (the dialog's own resize comes before its layout has placed the viewport).
+  scroll_->viewport()->installEventFilter(this);
   resize(900, 700);
   refresh();
 }
@@ -140,10 +147,9 @@ void ReportPreview::setZoomMode(Zoom z) {
 double ReportPreview::pixelsPerUnit() const {
   const double screen = logicalDpiX() / model_.dpi;  // real size
   const QSize vp = scroll_->viewport()->size();
-  const double scrollbar = scroll_->verticalScrollBar()->sizeHint().width();
   switch (zoom_) {
   case Zoom::PageWidth:
-    return std::max(0.01, (vp.width() - scrollbar - 2 * PreviewPage::kMargin) / model_.pageSize.width());
+    return std::max(0.01, (vp.width() - 2 * PreviewPage::kMargin) / model_.pageSize.width());
   case Zoom::WholePage:
     return std::max(0.01, std::min((vp.width() - 2 * PreviewPage::kMargin) / model_.pageSize.width(),
                                    (vp.height() - 2 * PreviewPage::kMargin) / model_.pageSize.height()));
@@ -199,9 +205,10 @@ void ReportPreview::printReport() {
   printer_->print(model_, o);
 }
 
-void ReportPreview::resizeEvent(QResizeEvent *e) {
-  QDialog::resizeEvent(e);
-  refresh();
+bool ReportPreview::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize && zoom_ != Zoom::Actual)
+    refresh();
+  return QDialog::eventFilter(watched, event);
 }
 
 void showPreview(const PageModel &model, ReportPrinter *printer, QWidget *parent, const PrintOptions &printOptions) {

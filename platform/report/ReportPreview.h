@@ -46,7 +46,7 @@ public slots:
   void printReport();
 
 protected:
-  void resizeEvent(QResizeEvent *e) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void refresh();

@@ -42,4 +42,15 @@ QDate parseShortDate(const QString &text, int currentYear) {
 
 QDate parseShortDate(const QString &text) { return parseShortDate(text, Clock::today().year()); }
 
+QString notADateMessage(const QString &typed) {
+  return QStringLiteral("'%1' n'est pas une date correcte").arg(typed);
+}
+
+bool hasDateDigit(const QString &text) {
+  for (QChar c : text)
+    if (c.isDigit())
+      return true;
+  return false;
+}
+
 }  // namespace tlm::ui

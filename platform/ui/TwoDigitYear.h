@@ -26,4 +26,10 @@ int expandTwoDigitYear(int year);  // current year of the clock
 QDate parseShortDate(const QString &text, int currentYear);
 QDate parseShortDate(const QString &text);
 
+// The refusal of a typed text that is not a date: "'31/02/26' n'est pas une
+// date correcte".
+QString notADateMessage(const QString &typed);
+// Whether a date field's text holds any digit (otherwise it is blank).
+bool hasDateDigit(const QString &text);
+
 }  // namespace tlm::ui

@@ -216,6 +216,48 @@ private slots:
         QCOMPARE(r ? r->message : QString(), message);
     }
 
+    // What the date field holds when it does not make a date.
+    void typedDates_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no such day") << "31/02/26" << "Tabac" << "'31/02/26' n'est pas une date correcte";
+        QTest::newRow("no such month") << "12/13/25" << "Tabac" << "'12/13/25' n'est pas une date correcte";
+        QTest::newRow("half typed") << "4 /03/  " << "Tabac" << "'4 /03/  ' n'est pas une date correcte";
+        QTest::newRow("before the theme") << "31/02/26" << "" << "'31/02/26' n'est pas une date correcte";
+        QTest::newRow("blank mask") << "  /  /  " << "Tabac"
+                                    << "La date pour cette action éducative doit être obligatoirement renseignée";
+    }
+    void typedDates()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, theme);
+        QFETCH(QString, message);
+        ActEntry e = entry(kEducative, theme);
+        e.date = QDate();
+        e.dateTyped = typed;
+        const auto r = validateEntry(ActGroup::AE, e);
+        QVERIFY(r);
+        QCOMPARE(r->message, message);
+        QCOMPARE(r->field, QStringLiteral("date"));
+        QVERIFY(!r->warning);
+    }
+
+    // Without a new number the activity is not created, with the numbering's
+    // own message, and the list stays as it was.
+    void failedNumberSaysSoAndSavesNothing()
+    {
+        Env env;
+        TdmdActReunion f(&env.dmd, env.nurseA);
+        env.inst.db().execute(QStringLiteral("drop procedure INC_ACTIVITE_ID"));
+        env.inst.tdb.commit();
+        QCOMPARE(errorOf([&] { f.create(entry(kMeetingInternal)); }),
+                 QStringLiteral("Impossible d'obtenir un nouvel identifiant"));
+        QCOMPARE(f.dataSet(kMeetingInternal).recordCount(), 0);
+        QCOMPARE(env.scalar(QStringLiteral("select count(*) from F_ACT")).toInt(), 0);
+    }
+
     void arrangementsOneBoxSufficesAndMarksAreStored()
     {
         Env env;

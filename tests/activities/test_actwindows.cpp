@@ -52,6 +52,17 @@ private slots:
             // Refused: the dialog stays open.
             QVERIFY(d->isVisible());
             QCOMPARE(transcriptTexts().value(0), QStringLiteral("\"Personnels\" non coché"));
+            // A date that is not one: said so, the caret back in the date.
+            auto *date = d->findChild<QLineEdit *>(QStringLiteral("medDate"));
+            date->selectAll();
+            QTest::keyClicks(date, QStringLiteral("310226"));
+            ui::MessageService::clearTranscript();
+            ModalDriver::click(d, QStringLiteral("bbtOk"));
+            QVERIFY(d->isVisible());
+            QCOMPARE(transcriptTexts(), QStringList{QStringLiteral("'31/02/26' n'est pas une date correcte")});
+            QCOMPARE(d->focusWidget(), date);
+            date->selectAll();
+            QTest::keyClicks(date, QStringLiteral("040325"));
             auto *box = d->findChild<QCheckBox *>(QStringLiteral("chkPopulation1"));
             QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
             QVERIFY(box->isChecked());
@@ -110,6 +121,13 @@ private slots:
         QCOMPARE(grid->model()->rowCount(), 1);
         QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Projet"));
         QCOMPARE(grid->model()->index(0, 2).data().toString(), QStringLiteral("Prévention"));
+        // A label: left-aligned, in a column wide enough not to wrap it.
+        QCOMPARE(grid->model()->index(0, 2).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+                 int(Qt::AlignLeft));
+        w.resize(1000, 462);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(grid->columnWidth(2) >= grid->fontMetrics().horizontalAdvance(QStringLiteral("Prévention")));
     }
 };
 

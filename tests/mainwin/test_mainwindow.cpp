@@ -259,7 +259,11 @@ private slots:
         drv.then(QStringLiteral("LoginDialog"), [&](QWidget *w) {
             label = w->findChild<QLabel *>(QStringLiteral("lblDatabase"))->text();
             auto *pwd = w->findChild<QLineEdit *>(QStringLiteral("edtPassword"));
-            QTest::keyClicks(w->findChild<QLineEdit *>(QStringLiteral("edtUserName")), QStringLiteral("anne"));
+            auto *user = w->findChild<QLineEdit *>(QStringLiteral("edtUserName"));
+            // Both fields in bold, as the user types them.
+            QVERIFY(user->font().bold() && QFontInfo(user->font()).bold());
+            QVERIFY(pwd->font().bold() && QFontInfo(pwd->font()).bold());
+            QTest::keyClicks(user, QStringLiteral("anne"));
             QTest::keyClicks(pwd, QStringLiteral("Secret1"));
             ModalDriver::click(w, QStringLiteral("bbtOk"));
         });

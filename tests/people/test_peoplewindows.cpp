@@ -13,8 +13,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTableView>
 
 using namespace tlm;
@@ -37,6 +39,22 @@ void clickHeader(QTableView *grid, int section)
     QHeaderView *h = grid->horizontalHeader();
     const QPoint at(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2);
     QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Types a text key by key, accented letters included (QTest::keyClicks
+// knows ASCII only).
+void typeText(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClicks(w, QString(c));
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QApplication::sendEvent(w, &release);
+    }
 }
 
 } // namespace
@@ -96,6 +114,169 @@ private slots:
         p.pupil("ZOLA", "EMILE", "N");
         w->chkQuitte->setChecked(true);
         QCOMPARE(w->lblNombre->text(), QString::fromUtf8("4 élève(s)"));
+    }
+
+    // Typed into the search box as a nurse types it: what the box shows and
+    // who becomes current, by list and sort.
+    void searchBoxTakesWhatIsTyped_data()
+    {
+        QTest::addColumn<bool>("staff");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("found");  // surname, empty: nobody
+        QTest::newRow("pupils, lower case") << false << 0 << "dupont" << "DUPONT" << "DUPONT";
+        QTest::newRow("pupils, mixed case") << false << 0 << "Dupo" << "DUPO" << "DUPONT";
+        QTest::newRow("pupils, accents") << false << 0 << "léger" << "LÉGER" << "LÉGER";
+        QTest::newRow("pupils, first name as typed") << false << 1 << "Éloïse" << "Éloïse" << "LÉGER";
+        QTest::newRow("pupils, first name not upper-cased") << false << 1 << "éloïse" << "éloïse" << "";
+        QTest::newRow("pupils, 25 characters") << false << 0 << "dupontdupontdupontdupontdupont"
+                                               << "DUPONTDUPONTDUPONTDUPONTD" << "";
+        QTest::newRow("pupils, division, 5 characters") << false << 2 << "6bcdefg" << "6BCDE" << "";
+        QTest::newRow("pupils, division") << false << 2 << "6b" << "6B" << "DUPONT";
+        QTest::newRow("staff, lower case") << true << 0 << "dupont" << "DUPONT" << "DUPONT";
+        QTest::newRow("staff, first name upper-cased") << true << 1 << "jean" << "JEAN" << "DUPONT";
+        QTest::newRow("staff, 20 characters") << true << 0 << "dupontdupontdupontdupont" << "DUPONTDUPONTDUPONTDU"
+                                              << "";
+    }
+    void searchBoxTakesWhatIsTyped()
+    {
+        QFETCH(bool, staff);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, found);
+        People p;
+        if (staff) {
+            p.staff("ARNAUD", "ZOE");
+            p.staff("DUPONT", "JEAN");
+        } else {
+            p.pupil("ARNAUD", "Zoé", "O", "6A");
+            p.pupil("DUPONT", "Jean", "O", "6B");
+            p.pupil("LÉGER", "Éloïse", "O", "5A");
+        }
+        std::unique_ptr<TfrmPersonList> w(staff ? static_cast<TfrmPersonList *>(TfrmPersonnel::create(&p.dmd, p.rne))
+                                                : TfrmEleve::create(&p.dmd, p.rne));
+        w->dmd()->showProgress = false;
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        if (column != 0)
+            clickHeader(w->grdListe, column);
+        QLineEdit *search = w->cbxRecherche->lineEdit();
+        search->setFocus();
+        search->selectAll();
+        QTest::keyClick(search, Qt::Key_Delete);
+        const int before = w->dmd()->currentId();
+        typeText(search, typed);
+        QCOMPARE(search->text(), shown);
+        QTRY_VERIFY(!w->tmrRecherche.isActive());
+        const QString name = staff ? QStringLiteral("AINOMU") : QStringLiteral("ELENOM");
+        if (found.isEmpty())
+            QCOMPARE(w->dmd()->currentId(), before);
+        else
+            QCOMPARE(w->dmd()->IBdtsList.text(name).trimmed(), found);
+    }
+
+    // Every text field of the entry dialogs holds no more than its column;
+    // the fields that can hold more (the memo, an imported address line)
+    // are refused on OK with the limit named, the dialog left open.
+    void entryFieldsWithinTheirColumns()
+    {
+        People p;
+        const int id = p.staff("IMPORT", "IRENE");
+        p.tdb().db().execute("update F_IND set AIADCO='RESIDENCE LES PINS', AIADNO='12', AIADNV='RUE', "
+                             "AIADDV='DES LILAS' where INDID=?",
+                             {id});
+        p.tdb().commit();
+        auto width = [&](const char *table, const char *column) {
+            return p.tdb()
+                .db()
+                .selectValue("select F.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS R join RDB$FIELDS F "
+                             "on F.RDB$FIELD_NAME=R.RDB$FIELD_SOURCE where R.RDB$RELATION_NAME=? and R.RDB$FIELD_NAME=?",
+                             {QString::fromLatin1(table), QString::fromLatin1(column)})
+                .toInt();
+        };
+        struct Field { const char *dialog, *widget, *table, *column; };
+        const Field fields[] = {
+            {"frmSaisieEleve", "edtNom", "F_ELE", "ELENOM"},
+            {"frmSaisieEleve", "edtPrenom", "F_ELE", "ELEPRE"},
+            {"frmSaisieEleve", "cbxDivision", "F_ELE", "DIVCOD"},
+            {"frmSaisiePersonnel", "edtNom", "F_IND", "AINOMU"},
+            {"frmSaisiePersonnel", "edtPrenom", "F_IND", "AIPREN"},
+            {"frmSaisiePersonnel", "edtPatronyme", "F_IND", "AINOMN"},
+            {"frmSaisiePersonnel", "edtTelephone", "F_IND", "AITELE"},
+            {"frmSaisiePersonnel", "edtCommune", "F_IND", "AIADBD"},
+            {"frmSaisiePersonnel", "edtCodePostal", "F_IND", "AIADCP"},
+            {"frmSaisiePersonnel", "edtResidence", "F_IND", "AIADES"},
+            {"frmSaisiePersMed", "edtNom", "F_MIF", "MIFNOM"},
+            {"frmSaisiePersMed", "edtPrenom", "F_MIF", "MIFPRE"},
+            {"frmSaisiePersMed", "edtAdresse", "F_MIF", "MIFADR"},
+            {"frmSaisiePersMed", "edtVille", "F_MIF", "MIFVILLE"},
+            {"frmSaisiePersMed", "edtCP", "F_MIF", "MIFCP"},
+            {"frmSaisiePersMed", "edtTel", "F_MIF", "MIFTEL"},
+        };
+        TdmdEleve eleve(&p.dmd, p.rne);
+        eleve.showProgress = false;
+        eleve.openAll();
+        TdmdPersonnel staff(&p.dmd, p.rne);
+        staff.showProgress = false;
+        staff.open();
+        TdmdPersMed persMed(&p.dmd);
+        persMed.open();
+        TfrmSaisieEleve dlgEleve(&eleve, true);
+        TfrmSaisiePersonnel dlgStaff(staff.currentEntry(), false, nullptr,
+                                     [&](const TdmdPersonnel::Entry &e) { return staff.checkEntry(e); });
+        TfrmSaisiePersMed dlgPersMed(&persMed, true);
+        const QList<QDialog *> dialogs = {&dlgEleve, &dlgStaff, &dlgPersMed};
+        for (const Field &f : fields) {
+            QDialog *d = nullptr;
+            for (QDialog *x : dialogs)
+                if (x->objectName() == QLatin1String(f.dialog))
+                    d = x;
+            QVERIFY2(d, f.dialog);
+            QWidget *w = d->findChild<QWidget *>(QLatin1String(f.widget));
+            auto *edit = qobject_cast<QLineEdit *>(w);
+            if (auto *box = qobject_cast<QComboBox *>(w))
+                edit = box->lineEdit();
+            const QString what = QStringLiteral("%1.%2").arg(f.dialog, f.widget);
+            QVERIFY2(edit, qPrintable(what));
+            const int limit = width(f.table, f.column);
+            QVERIFY2(limit > 0, qPrintable(what));
+            QVERIFY2(edit->maxLength() <= limit, qPrintable(what + QStringLiteral(" %1 > %2").arg(edit->maxLength()).arg(limit)));
+        }
+
+        // The imported address line, longer than AIADCO, is shown whole; an
+        // edit that does not fit is refused, the dialog stays, on the address.
+        dlgStaff.show();
+        QCOMPARE(dlgStaff.edtAdresse->text(), QString("RESIDENCE LES PINS 12 RUE DES LILAS"));
+        dlgStaff.edtAdresse->setFocus();
+        dlgStaff.edtAdresse->end(false);
+        QTest::keyClick(dlgStaff.edtAdresse, Qt::Key_Backspace);
+        QTest::keyClicks(dlgStaff.edtAdresse, "E");
+        MessageService::clearTranscript();
+        dlgStaff.accept();
+        QCOMPARE(texts(), QStringList{QString::fromUtf8("Le champ \"Adresse\" ne peut pas dépasser 29 caractères")});
+        QCOMPARE(dlgStaff.result(), int(QDialog::Rejected));
+        QCOMPARE(dlgStaff.focusWidget(), dlgStaff.edtAdresse);
+
+        dlgEleve.show();
+        QTest::keyClicks(dlgEleve.edtNom, "nouveau");
+        QTest::keyClicks(dlgEleve.edtPrenom, "noe");
+        dlgEleve.medNaissance->setFocus();
+        dlgEleve.medNaissance->home(false);
+        QTest::keyClicks(dlgEleve.medNaissance, "010112");
+        dlgEleve.memDivers->setPlainText(QString(101, 'x'));
+        // Kept in the build folder to be looked at.
+        dlgPersMed.show();
+        for (QDialog *d : dialogs) {
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            QVERIFY(d->grab().save(d->objectName() + QStringLiteral(".png")));
+        }
+        MessageService::clearTranscript();
+        dlgEleve.accept();
+        QCOMPARE(texts(), QStringList{QString::fromUtf8("Le champ \"Données diverses\" ne peut pas dépasser 100 caractères")});
+        QCOMPARE(dlgEleve.result(), int(QDialog::Rejected));
     }
 
     void pupilEntryDialog()

@@ -149,6 +149,33 @@ private slots:
         QCOMPARE(failureOf([&] { dmd.setSort(12); }), QString("Echec du tri"));
     }
 
+    // Sorted by "A revoir", clearing a mark keeps the sort its caption names,
+    // the work table refilled, the same pupil current.
+    void clearingToSeeAgainKeepsTheSort()
+    {
+        People p;
+        const int a = p.pupil("ALPHA", "A");
+        const int b = p.pupil("BRAVO", "B");
+        const int c = p.pupil("CHARLIE", "C");
+        p.visit(b, "P", false, {"01"});
+        p.visit(c, "P", false, {"01"});
+        TdmdEleve dmd(&p.dmd, p.rne);
+        dmd.showProgress = false;
+        dmd.openAll();
+        dmd.setSort(3);
+        QCOMPARE(names(dmd.IBdtsList, "ELENOM"), (QStringList{"BRAVO", "CHARLIE", "ALPHA"}));
+        QVERIFY(dmd.locatePerson(b));
+        dmd.clearToSeeAgain();
+        QCOMPARE(dmd.sort(), 3);
+        QCOMPARE(dmd.sortCaption(), QString::fromUtf8("Liste triée par élève à revoir"));
+        QCOMPARE(names(dmd.IBdtsList, "ELENOM"), (QStringList{"CHARLIE", "ALPHA", "BRAVO"}));
+        QCOMPARE(dmd.currentId(), b);
+        QCOMPARE(dmd.IBdtsList.text("AREVOIR"), QString());
+        QCOMPARE(dmd.workTableRows(), 3);
+        QCOMPARE(dmd.lastFillCaption(), QString::fromUtf8("Mise à jour du tri ..."));
+        Q_UNUSED(a);
+    }
+
     void firstIndicatorSortPreparesTheWorkTable()
     {
         People p;
@@ -361,6 +388,81 @@ private slots:
                  QString::fromUtf8("La liste doit être triée par nom pour pouvoir ajouter un personnel"));
     }
 
+    // No text is cut on its way into its column: a longer one is refused,
+    // naming the limit, and nothing is written.
+    void entriesLongerThanTheirColumnsAreRefused()
+    {
+        People p;
+        const int imported = p.staff("IMPORT", "IRENE");
+        p.tdb().db().execute("update F_IND set AIADCO='RESIDENCE LES PINS', AIADNO='12', AIADNV='RUE', "
+                             "AIADDV='DES LILAS' where INDID=?",
+                             {imported});
+        p.tdb().commit();
+        TdmdPersonnel staff(&p.dmd, p.rne);
+        staff.showProgress = false;
+        staff.open();
+        const auto before = p.tdb().db().selectRows("select AIADCO, AIADNO, AIADNV, AIADDV from F_IND where INDID=?",
+                                                    {imported});
+        staff.beginEdit();
+        auto e = staff.currentEntry();
+        QCOMPARE(e.adresse.size(), 35);  // the shown line, longer than AIADCO: kept as imported
+        QVERIFY(!staff.checkEntry(e));
+        e.adresse = "RESIDENCE LES PINS BATIMENT C 12 RUE DES LILAS FLEURIES";
+        QCOMPARE(e.adresse.size(), 55);
+        QCOMPARE(failureOf([&] { staff.saveEntry(e); }),
+                 QString::fromUtf8("Le champ \"Adresse\" ne peut pas dépasser 29 caractères"));
+        QCOMPARE(p.tdb().db().selectRows("select AIADCO, AIADNO, AIADNV, AIADDV from F_IND where INDID=?", {imported}),
+                 before);
+        QVERIFY(!staff.IBdtsList.updatesPending());
+        // Within the column: stored whole.
+        staff.beginEdit();
+        e = staff.currentEntry();
+        e.adresse = "BATIMENT C 12 RUE DES LILAS";
+        staff.saveEntry(e);
+        QCOMPARE(p.tdb().db().selectValue("select AIADCO from F_IND where INDID=?", {imported}).toString().trimmed(),
+                 e.adresse);
+
+        struct Case { const char *what; std::function<void(TdmdPersonnel::Entry &)> change; const char *message; const char *field; };
+        const Case staffCases[] = {
+            {"surname", [](auto &x) { x.nom = QString(21, 'N'); }, "Le champ \"Nom\" ne peut pas dépasser 20 caractères", "nom"},
+            {"first name", [](auto &x) { x.prenom = QString(16, 'P'); }, "Le champ \"Prénom\" ne peut pas dépasser 15 caractères", "prenom"},
+            {"town", [](auto &x) { x.commune = QString(24, 'C'); }, "Le champ \"Commune\" ne peut pas dépasser 23 caractères", "commune"},
+            {"trailing blanks do not count", [](auto &x) { x.commune = QString(23, 'C') + "   "; }, "", ""},
+            {"no name", [](auto &x) { x.nom = "  "; }, "Nom et prénom doivent être obligatoirement saisis", "nom"},
+            {"not a date", [](auto &x) { x.naissance = QDate(); x.naissanceTyped = "31/02/80"; }, "Date de naissance incorrecte", "naissance"},
+        };
+        for (const Case &k : staffCases) {
+            auto x = staff.currentEntry();
+            k.change(x);
+            const auto r = staff.checkEntry(x);
+            QVERIFY2(bool(r) == (*k.message != 0), k.what);
+            if (r) {
+                QCOMPARE(r->message, QString::fromUtf8(k.message));
+                QCOMPARE(r->field, QString::fromLatin1(k.field));
+            }
+        }
+
+        p.pupil("ALPHA", "A");
+        TdmdEleve pupils(&p.dmd, p.rne);
+        pupils.showProgress = false;
+        pupils.openAll();
+        pupils.beginInsert();
+        TdmdEleve::Entry pe;
+        pe.nom = "NOUVEAU";
+        pe.prenom = "NOE";
+        pe.naissance = QDate(2013, 5, 2);
+        pe.divers = QString(101, 'x');
+        QCOMPARE(failureOf([&] { pupils.saveEntry(pe); }),
+                 QString::fromUtf8("Le champ \"Données diverses\" ne peut pas dépasser 100 caractères"));
+        QCOMPARE(p.tdb().db().selectValue("select COUNT(*) from F_ELE").toInt(), 1);
+        QCOMPARE(pupils.count(), 1);
+        pe.divers = QString(100, 'x');
+        pe.division = "6EMEA";
+        QVERIFY(!pupils.checkEntry(pe));
+        pe.division = "6EMEAB";
+        QCOMPARE(pupils.checkEntry(pe)->message, QString::fromUtf8("Le champ \"Division\" ne peut pas dépasser 5 caractères"));
+    }
+
     void healthStaffWithLogin()
     {
         People p;
@@ -386,6 +488,16 @@ private slots:
         QVERIFY(!dmd.IBdtsPersMed.text("PROFESSION").isEmpty());
         const QString stored = p.tdb().db().selectValue("select PASSMOT from F_INFIRM where MIFID=?", {id}).toString();
         QVERIFY(PasswordCodec::verify("motdepasse", stored));
+
+        // The entry's rules live in the module: no profession, a town too long.
+        TdmdPersMed::Entry noProfession = e;
+        noProfession.proid = 0;
+        QCOMPARE(dmd.checkEntry(noProfession)->message,
+                 QString::fromUtf8("Nom, Prénom et Profession doivent être obligatoirement saisis"));
+        TdmdPersMed::Entry longTown = e;
+        longTown.ville = QString(31, 'V');
+        QCOMPARE(failureOf([&] { dmd.addMember(longTown); }),
+                 QString::fromUtf8("Le champ \"Ville\" ne peut pas dépasser 30 caractères"));
 
         // A login already taken: neither the member nor the login is written.
         const int before = p.tdb().db().selectValue("select COUNT(*) from F_MIF").toInt();

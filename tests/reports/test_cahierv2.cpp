@@ -4,6 +4,8 @@
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
 #include "platform/base/Clock.h"
+#include "platform/report/Measure.h"
+#include "platform/report/Render.h"
 #include "reports/ImpCahierV2_frm.h"
 
 using namespace tlm;
@@ -132,6 +134,97 @@ private slots:
         const report::PageModel empty = frm.dmd()->layoutPart(1);
         QVERIFY(texts(empty, QStringLiteral("date")).isEmpty());
         QCOMPARE(texts(empty, QStringLiteral("title1")), QStringList{"THEMES"});
+    }
+
+    // The column header tiles like a ruled register: each title in its own
+    // cell under its group title, turned titles centred in it; a long theme
+    // wraps and its whole line grows; the PDF pages are kept for a look.
+    void ruledLikeARegister()
+    {
+        Installation inst;
+        const int a = inst.tdb.addHealthStaff(QStringLiteral("DUPONT"), QStringLiteral("Anne"));
+        const QString theme = QStringLiteral("Hygiène bucco-dentaire et alimentation 6");
+        QCOMPARE(theme.size(), 40);
+        inst.db().execute(QStringLiteral("insert into F_ACT (ACTNO, TYPACTID, MIFID, ACTRDAT, ACTTHE, ACTOBS, ACTEDUS) "
+                                         "values (?,?,?,?,?,?,?)"),
+                          {1, 1, a, QDate(2024, 9, 10), theme, QStringLiteral("Séance en deux groupes"), QStringLiteral("V")});
+        inst.db().execute(QStringLiteral("insert into F_ACT (ACTNO, TYPACTID, MIFID, ACTRDAT, ACTTHE) values (?,?,?,?,?)"),
+                          {2, 7, a, QDate(2024, 9, 11), theme});
+        inst.tdb.commit();
+        core::TdmdMain dmd;
+        dmd.setDatabaseName(inst.tdb.databasePath());
+        dmd.Connect();
+        TdmdImpCahierV2 cahier(&dmd, a);
+        cahier.prepare(QDate(2024, 9, 1), QDate(2025, 6, 30));
+        report::Measurer &m = report::Measurer::instance();
+        const double mm = report::mmToUnits(1.0);
+
+        for (int part : {1, 2}) {
+            const report::PageModel model = cahier.layoutPart(part);
+            const report::Page &page = model.pages.at(0);
+            const report::PageItem *date = page.first(QStringLiteral("title0"));
+            QVERIFY(date);
+            const double headerTop = date->rect.top();
+            const double titlesBottom = date->rect.bottom();
+            std::vector<const report::PageItem *> titles;
+            for (const report::PageItem &it : page.items)
+                if (it.tag.startsWith(QLatin1String("title")))
+                    titles.push_back(&it);
+            QCOMPARE(int(titles.size()), part == 1 ? 18 : 11);
+            double x = date->rect.left();
+            for (const report::PageItem *t : titles) {
+                const QString ctx = QStringLiteral("part %1 %2").arg(part).arg(t->tag);
+                // Side by side, ruled all round, down to the numbers row.
+                QVERIFY2(std::abs(t->rect.left() - x) < 1, qPrintable(ctx));
+                QCOMPARE(t->border, int(report::BorderAll));
+                QVERIFY2(std::abs(t->rect.bottom() - titlesBottom) < 1, qPrintable(ctx));
+                const report::PageItem *num = page.first(QStringLiteral("num") + t->tag.mid(5));
+                QVERIFY2(std::abs(num->rect.top() - titlesBottom) < 1 && std::abs(num->rect.width() - t->rect.width()) < 1,
+                         qPrintable(ctx));
+                x = t->rect.right();
+                // From the group title above (or the header's top) down:
+                // no gap, no overlap.
+                double above = headerTop;
+                for (const report::PageItem *g : page.find(QStringLiteral("group")))
+                    if (g->rect.left() <= t->rect.center().x() && t->rect.center().x() <= g->rect.right())
+                        above = std::max(above, g->rect.bottom());
+                QVERIFY2(std::abs(t->rect.top() - above) < 1, qPrintable(ctx));
+                QVERIFY2(!t->clip, qPrintable(ctx));
+                if (t->angle == 0)
+                    continue;
+                QCOMPARE(t->angle, 90);
+                // The turned text's centre within 1 mm of its cell's centre.
+                const QSizeF block = m.blockSize(t->lines(), t->font);
+                const QPointF centre = t->rect.topLeft() + t->origin + QPointF(block.height() / 2, -block.width() / 2);
+                QVERIFY2(std::abs(centre.x() - t->rect.center().x()) <= mm, qPrintable(ctx));
+                QVERIFY2(std::abs(centre.y() - t->rect.center().y()) <= mm, qPrintable(ctx));
+                QVERIFY2(block.width() <= t->rect.height(), qPrintable(ctx));
+            }
+            // One row of group titles where no group is divided.
+            double groupsBottom = 0;
+            for (const report::PageItem *g : page.find(QStringLiteral("group")))
+                groupsBottom = std::max(groupsBottom, g->rect.bottom() - headerTop);
+            QVERIFY(std::abs(groupsBottom - (part == 1 ? 6 : 12) * mm) < 1);
+
+            // The 40-character theme on two lines, nothing cut; every cell of
+            // its line as tall as the line.
+            const report::PageItem *cell = page.first(part == 1 ? QStringLiteral("c1") : QStringLiteral("c20"));
+            if (part == 2)
+                cell = page.find(QStringLiteral("c20")).at(1);
+            QCOMPARE(cell->lines().size(), 2);
+            QCOMPARE(cell->lines().join(QString()).remove(QLatin1Char(' ')), QString(theme).remove(QLatin1Char(' ')));
+            QVERIFY(!cell->clip);
+            QVERIFY(cell->rect.height() >= 2 * m.lineHeight(cell->font));
+            for (const report::PageItem *rule : page.find(QStringLiteral("cell")))
+                if (std::abs(rule->rect.top() - cell->rect.top()) < 1)
+                    QVERIFY(std::abs(rule->rect.bottom() - cell->rect.bottom()) < 1);
+                else
+                    QVERIFY(rule->rect.top() >= cell->rect.bottom() - 1 || rule->rect.bottom() <= cell->rect.top() + 1);
+
+            // Kept in the build folder to be looked at.
+            const QString pdf = QStringLiteral("cahierv2-part%1.pdf").arg(part);
+            QVERIFY(report::exportPdf(model, pdf));
+        }
     }
 };
 

@@ -6,7 +6,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -156,6 +158,38 @@ private slots:
     // Zoomed to the page width: the paper fills the visible width.
     const double shownWidth = model.pageSize.width() * preview.pixelsPerUnit();
     QVERIFY(shownWidth > 900 && shownWidth < 1000);
+  }
+
+  // The preview opens maximised and fitted to the width it really has, and
+  // fits again whenever it is resized.
+  void previewFitsTheWidthItOpensWith() {
+    const PageModel model = sampleDocument(10);
+    auto fitted = [&](ReportPreview *pv) {
+      const QWidget *viewport = pv->findChild<QScrollArea *>(QStringLiteral("scrApercu"))->viewport();
+      return model.pageSize.width() * pv->pixelsPerUnit() / viewport->width();
+    };
+    double atOpening = 0;
+    bool maximised = false;
+    QTimer::singleShot(0, [&] {
+      auto *pv = qobject_cast<ReportPreview *>(QApplication::activeModalWidget());
+      if (!pv)
+        return;
+      QVERIFY(QTest::qWaitForWindowExposed(pv));
+      maximised = pv->isMaximized();
+      atOpening = fitted(pv);
+      pv->accept();
+    });
+    showPreview(model, nullptr);
+    QVERIFY(maximised);
+    QVERIFY2(atOpening > 0.98 && atOpening <= 1.0, qPrintable(QString::number(atOpening)));
+
+    ReportPreview preview(model, nullptr);
+    preview.resize(900, 700);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QVERIFY2(fitted(&preview) > 0.98 && fitted(&preview) <= 1.0, qPrintable(QString::number(fitted(&preview))));
+    preview.resize(640, 500);
+    QTRY_VERIFY2(fitted(&preview) > 0.98 && fitted(&preview) <= 1.0, qPrintable(QString::number(fitted(&preview))));
   }
 
   void folderPrinterWritesNumberedJobs() {
