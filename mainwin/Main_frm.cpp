@@ -19,6 +19,7 @@
 #include "platform/ui/MessageService.h"
 #if __has_include("platform/machine/Keyboard.h")
 #include "platform/machine/Keyboard.h"
+#include "platform/machine/TerminationSignals.h"
 #define TLM_HAVE_KEYBOARD 1
 #endif
 
@@ -38,7 +39,6 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QSessionManager>
-#include <QSocketNotifier>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -47,7 +47,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <sys/stat.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace tlm::mainwin {
@@ -115,14 +114,6 @@ constexpr bool kStates[9][4] = {
 
 // The frame an unchosen exit() must still secure (null when none).
 TfrmMain *g_liveFrame = nullptr;
-
-// Termination signals reach the event loop through a socket pair.
-int g_signalFds[2] = {-1, -1};
-void onTerminationSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] auto n = ::write(g_signalFds[0], &c, 1);
-}
 
 } // namespace
 
@@ -573,24 +564,11 @@ bool TfrmMain::start()
         m_context.setPrinterName(readSetting(QStringLiteral("Imprimante")));
         // 6.
         m_context.setAppDir(readSetting(QStringLiteral("RepAppli")));
-        QString data = readSetting(QStringLiteral("RepData"));
-        // Windows-form folders are compared without case: they are lowered
-        // and found again component by component. Native folders are taken
-        // as they are (their case matters here).
-        if (!machine::Paths::isNative(data)) {
-            data = data.toLower();
-            const QString native = machine::Paths::toNative(data);
-            if (!native.isEmpty())
-                data = native;
-        }
-        m_context.setDataDir(data);
-        QString tmp = readSetting(QStringLiteral("RepTmp"));
-        if (!machine::Paths::isNative(tmp)) {
-            const QString native = machine::Paths::toNative(tmp);
-            if (!native.isEmpty())
-                tmp = native;
-        }
-        m_context.setTmpDir(tmp);
+        // Windows-form folders are compared without case (the data folder is
+        // lowered and found again component by component); native folders are
+        // taken as they are, their case mattering here.
+        m_context.setDataDir(AppRegistry::folder(QStringLiteral("RepData"), true));
+        m_context.setTmpDir(AppRegistry::folder(QStringLiteral("RepTmp")));
         // Health data stay private on a shared machine: what this program
         // creates is its user's only.
         ::umask(S_IRWXG | S_IRWXO);
@@ -1473,23 +1451,15 @@ void TfrmMain::aboutBox()
 
 void installTerminationSignals()
 {
-    if (g_signalFds[0] >= 0)
-        return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier] {
-        notifier->setEnabled(false);
-        char c;
-        [[maybe_unused]] auto n = ::read(g_signalFds[1], &c, 1);
+    // The machine layer brings the signals into the event loop; the first one
+    // ends the program (secured), a later one finds the shutdown under way.
+    machine::onTerminationSignal([] {
+        static bool ending = false;
+        if (ending)
+            return;
+        ending = true;
         TApplication::fatalExit(0);
     });
-    struct sigaction sa {};
-    sa.sa_handler = onTerminationSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGHUP, &sa, nullptr);
 }
 
 } // namespace tlm::mainwin

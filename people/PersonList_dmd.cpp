@@ -172,6 +172,21 @@ void TdmdPersonList::cancelEntry()
     m_inserting = false;
 }
 
+void TdmdPersonList::abandonChanges(int reopenId)
+{
+    try {
+        if (IBdtsList.isOpen() && IBdtsList.state() != db::FbDataSetState::Browse)
+            IBdtsList.cancel();
+        if (IBdtsList.isOpen())
+            IBdtsList.cancelUpdates();
+        if (IBtrnList.inTransaction())
+            IBtrnList.rollback();
+        reopenAt(reopenId);
+    } catch (const std::exception &e) {
+        qWarning("Abandon d'une saisie : %s", e.what());
+    }
+}
+
 void TdmdPersonList::saveRows(const std::function<void()> &work, int reopenId, const QString &failure)
 {
     db::saveOrRollBack(IBtrnList, {&IBdtsList}, work, [this, reopenId] { reopenAt(reopenId); }, failure);

@@ -180,6 +180,9 @@ protected:
     // changes dropped, rollback), the list is read again on reopenId and
     // ETelmora(failure) is raised with the cause.
     void saveRows(const std::function<void()> &work, int reopenId, const QString &failure);
+    // Drops an entry refused before anything was written: pending changes
+    // cancelled, the transaction rolled back, the list read again at reopenId.
+    void abandonChanges(int reopenId);
     // Deletes the current row; on failure everything is undone and ETelmora
     // carries the given message.
     void deleteCurrentRow(const QString &failure);

@@ -45,6 +45,7 @@ struct Program
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ORV_ROOT"), inst.tdb.orvRoot());
         env.insert(QStringLiteral("TELMORA_MESSAGES"), transcript);
+        env.insert(QStringLiteral("TELMORA_SCRIPTED"), QStringLiteral("1")); // the transcript is taken only with it
         env.insert(QStringLiteral("TLM_TEST_LOGINS"), logins);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
