@@ -74,6 +74,14 @@ QString TDMSvg::CataloguePath(const TParamInstall &params) {
 
 bool TDMSvg::Connected() const { return m_db && m_db->isConnected(); }
 
+void TDMSvg::Abandon(const EOrvand &e) {
+  if (m_tr && m_tr->inTransaction())
+    m_tr->rollback();
+  Disconnect();
+  Log.Save();
+  Handle(e);
+}
+
 void TDMSvg::Handle(const EOrvand &e) {
   Log.Add("Exception interceptée");
   Log.Add(e.Message());
@@ -343,11 +351,7 @@ void TDMSvg::RecordOperation(const TParamInstall &params, const QString &code, c
       throw EOrvand(e.text());
     }
   } catch (const EOrvand &e) {
-    if (m_tr && m_tr->inTransaction())
-      m_tr->rollback();
-    Disconnect();
-    Log.Save();
-    Handle(e);
+    Abandon(e);
     return;
   }
   Disconnect();
@@ -399,11 +403,7 @@ void TDMSvg::DeactivateBase(const TParamInstall &params, const QString &path) {
     ExecSQL("update BASES set    ACTIF=:param0 where  upper(CHEMIN)=upper(:param1)", {"N", path});
     Commit();
   } catch (const EOrvand &e) {
-    if (m_tr && m_tr->inTransaction())
-      m_tr->rollback();
-    Disconnect();
-    Log.Save();
-    Handle(e);
+    Abandon(e);
     return;
   }
   Disconnect();

@@ -138,6 +138,8 @@ private:
   void CheckVersion();
   void RegisterSourceMDP(const TParamInstall &params);
   void Handle(const EOrvand &e);  // shown, or raised when silent
+  // A failed operation: rolled back, disconnected, trace saved, then Handle.
+  void Abandon(const EOrvand &e);
   std::unique_ptr<tlm::db::FbDatabase> m_db;
   std::unique_ptr<tlm::db::FbTransaction> m_tr;
 };
