@@ -13,17 +13,16 @@ using db::FbDataSetState;
 
 namespace {
 
-const QString kSelect = QStringLiteral(
-    "select * from F_ACT where TYPACTID = :TYPACTID\n"
-    "and MIFID = :MIFID\n"
-    "order by ACTRDAT");
-const QString kInsert = QStringLiteral(
-    "insert into F_ACT (ACTNO, TYPACTID, MIFID, PROJID, ACTRDAT, ACTOBS, ACTTHE, ACTEDUTY, ACTEDUCO, "
-    "ACTEDUNB, ACTOA, ACTEDUS, ACTFOR, ACTPERS, ACTEE, ACTTUT, ACTDAEG, ACTDAMT, ACTDAM, ACTDAVS, "
-    "ACTDAHSE, ACTREOR, ACTNBJFR, ACTPERSNB, ACTEENB, ACTTUTNB, ACTTHEID) values (:ACTNO, :TYPACTID, "
-    ":MIFID, :PROJID, :ACTRDAT, :ACTOBS, :ACTTHE, :ACTEDUTY, :ACTEDUCO, :ACTEDUNB, :ACTOA, :ACTEDUS, "
-    ":ACTFOR, :ACTPERS, :ACTEE, :ACTTUT, :ACTDAEG, :ACTDAMT, :ACTDAM, :ACTDAVS, :ACTDAHSE, :ACTREOR, "
-    ":ACTNBJFR, :ACTPERSNB, :ACTEENB, :ACTTUTNB, :ACTTHEID)");
+const QString kSelect = QStringLiteral("select * from F_ACT where TYPACTID = :TYPACTID\n"
+                                       "and MIFID = :MIFID\n"
+                                       "order by ACTRDAT");
+const QString kInsert =
+    QStringLiteral("insert into F_ACT (ACTNO, TYPACTID, MIFID, PROJID, ACTRDAT, ACTOBS, ACTTHE, ACTEDUTY, ACTEDUCO, "
+                   "ACTEDUNB, ACTOA, ACTEDUS, ACTFOR, ACTPERS, ACTEE, ACTTUT, ACTDAEG, ACTDAMT, ACTDAM, ACTDAVS, "
+                   "ACTDAHSE, ACTREOR, ACTNBJFR, ACTPERSNB, ACTEENB, ACTTUTNB, ACTTHEID) values (:ACTNO, :TYPACTID, "
+                   ":MIFID, :PROJID, :ACTRDAT, :ACTOBS, :ACTTHE, :ACTEDUTY, :ACTEDUCO, :ACTEDUNB, :ACTOA, :ACTEDUS, "
+                   ":ACTFOR, :ACTPERS, :ACTEE, :ACTTUT, :ACTDAEG, :ACTDAMT, :ACTDAM, :ACTDAVS, :ACTDAHSE, :ACTREOR, "
+                   ":ACTNBJFR, :ACTPERSNB, :ACTEENB, :ACTTUTNB, :ACTTHEID)");
 const QString kModify = QStringLiteral(
     "update F_ACT set TYPACTID = :TYPACTID, MIFID = :MIFID, PROJID = :PROJID, ACTRDAT = :ACTRDAT, "
     "ACTOBS = :ACTOBS, ACTTHE = :ACTTHE, ACTEDUTY = :ACTEDUTY, ACTEDUCO = :ACTEDUCO, ACTEDUNB = :ACTEDUNB, "
@@ -38,9 +37,18 @@ const char *const kArrangementFields[5] = {"ACTDAEG", "ACTDAMT", "ACTDAM", "ACTD
 const char *const kPopulationFields[4] = {"ACTFOR", "ACTPERS", "ACTEE", "ACTTUT"};
 const char *const kCountFields[4] = {"ACTEDUNB", "ACTPERSNB", "ACTEENB", "ACTTUTNB"};
 
-QVariant count(const std::optional<int> &v) { return v ? QVariant(*v) : QVariant(); }
-QString letter(QChar c) { return c.isNull() ? QString() : QString(c); }
-QString mark(bool on) { return on ? QStringLiteral("*") : QString(); }
+QVariant count(const std::optional<int> &v)
+{
+    return v ? QVariant(*v) : QVariant();
+}
+QString letter(QChar c)
+{
+    return c.isNull() ? QString() : QString(c);
+}
+QString mark(bool on)
+{
+    return on ? QStringLiteral("*") : QString();
+}
 std::optional<int> readCount(const QVariant &v)
 {
     if (v.isNull())
@@ -66,8 +74,7 @@ std::optional<ActRefusal> validateEntry(ActGroup group, const ActEntry &e)
         return ActRefusal{g.themeMissing, QStringLiteral("theme")};
     if (!e.date.isValid())
         return ActRefusal{g.dateMissing, QStringLiteral("date")};
-    if (group == ActGroup::MPDA &&
-        std::none_of(e.arrangements.begin(), e.arrangements.end(), [](bool b) { return b; }))
+    if (group == ActGroup::MPDA && std::none_of(e.arrangements.begin(), e.arrangements.end(), [](bool b) { return b; }))
         return ActRefusal{kNoArrangement, QStringLiteral("arrangements")};
     if (group == ActGroup::Formation && e.kind == kTrainingGiven)
         for (int i = 0; i < 4; ++i)
@@ -135,7 +142,10 @@ QList<int> TdmdActBase::kinds() const
     return out;
 }
 
-FbDataSet &TdmdActBase::dataSet(int kind) { return *m_sets.at(kind); }
+FbDataSet &TdmdActBase::dataSet(int kind)
+{
+    return *m_sets.at(kind);
+}
 
 QString TdmdActBase::projectLabel(const QVariant &projId) const
 {

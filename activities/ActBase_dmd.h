@@ -32,23 +32,23 @@ namespace tlm::activities {
 // The fields of the entry dialog.
 struct ActEntry
 {
-    int kind = 0;             // the chosen kind (the kind radio)
-    QString theme;            // ACTTHE (theme, nature, object)
-    int themeId = 0;          // ACTTHEID (educational action), 0: none
-    int projectId = 0;        // PROJID (educational action), 0: none
-    QString observations;     // ACTOBS
-    QDate date;               // null: blank, or not a real date
-    QString dateTyped;        // the date field's text as typed ("31/02/26")
-    QChar groupType;          // ACTEDUTY "D" "E" "G" "M", null: none chosen
-    QString groupCode;        // ACTEDUCO
-    std::optional<int> pupils;   // ACTEDUNB
-    QChar evaluation;         // ACTOA "A" "P" "N"
-    bool alone = false;       // ACTEDUS "V" (educational action, arrangement)
-    QChar origin;             // ACTREOR "N" "A" "D" "E"
-    std::array<bool, 5> arrangements{};   // ACTDAEG ACTDAMT ACTDAM ACTDAVS ACTDAHSE
-    std::array<bool, 4> populations{};    // ACTFOR ACTPERS ACTEE ACTTUT
+    int kind = 0;                               // the chosen kind (the kind radio)
+    QString theme;                              // ACTTHE (theme, nature, object)
+    int themeId = 0;                            // ACTTHEID (educational action), 0: none
+    int projectId = 0;                          // PROJID (educational action), 0: none
+    QString observations;                       // ACTOBS
+    QDate date;                                 // null: blank, or not a real date
+    QString dateTyped;                          // the date field's text as typed ("31/02/26")
+    QChar groupType;                            // ACTEDUTY "D" "E" "G" "M", null: none chosen
+    QString groupCode;                          // ACTEDUCO
+    std::optional<int> pupils;                  // ACTEDUNB
+    QChar evaluation;                           // ACTOA "A" "P" "N"
+    bool alone = false;                         // ACTEDUS "V" (educational action, arrangement)
+    QChar origin;                               // ACTREOR "N" "A" "D" "E"
+    std::array<bool, 5> arrangements{};         // ACTDAEG ACTDAMT ACTDAM ACTDAVS ACTDAHSE
+    std::array<bool, 4> populations{};          // ACTFOR ACTPERS ACTEE ACTTUT
     std::array<std::optional<int>, 4> counts{}; // ACTEDUNB ACTPERSNB ACTEENB ACTTUTNB
-    std::optional<int> days;  // ACTNBJFR
+    std::optional<int> days;                    // ACTNBJFR
 };
 
 // Why the dialog refuses its fields: the message, the field to focus
@@ -83,8 +83,8 @@ public:
 
     // Projects and themes for the educational action's lookups (empty
     // queries for the other groups).
-    db::FbQuery IBqryProjet;   // "select * from F_PROJ order by PROJLIB"
-    db::FbQuery IBqryTheme;    // "select * from F_THEME order by THEMELIB"
+    db::FbQuery IBqryProjet; // "select * from F_PROJ order by PROJLIB"
+    db::FbQuery IBqryTheme;  // "select * from F_THEME order by THEMELIB"
     // Label of a project (empty when none).
     QString projectLabel(const QVariant &projId) const;
 
@@ -130,42 +130,48 @@ class TdmdActAE : public TdmdActBase
     Q_OBJECT
 public:
     TdmdActAE(core::TdmdMain *main, int mifId, QObject *parent = nullptr)
-        : TdmdActBase(ActGroup::AE, main, mifId, parent) {}
+        : TdmdActBase(ActGroup::AE, main, mifId, parent)
+    {}
 };
 class TdmdActRE : public TdmdActBase
 {
     Q_OBJECT
 public:
     TdmdActRE(core::TdmdMain *main, int mifId, QObject *parent = nullptr)
-        : TdmdActBase(ActGroup::RE, main, mifId, parent) {}
+        : TdmdActBase(ActGroup::RE, main, mifId, parent)
+    {}
 };
 class TdmdActMPDA : public TdmdActBase
 {
     Q_OBJECT
 public:
     TdmdActMPDA(core::TdmdMain *main, int mifId, QObject *parent = nullptr)
-        : TdmdActBase(ActGroup::MPDA, main, mifId, parent) {}
+        : TdmdActBase(ActGroup::MPDA, main, mifId, parent)
+    {}
 };
 class TdmdActReunion : public TdmdActBase
 {
     Q_OBJECT
 public:
     TdmdActReunion(core::TdmdMain *main, int mifId, QObject *parent = nullptr)
-        : TdmdActBase(ActGroup::Reunion, main, mifId, parent) {}
+        : TdmdActBase(ActGroup::Reunion, main, mifId, parent)
+    {}
 };
 class TdmdActFormation : public TdmdActBase
 {
     Q_OBJECT
 public:
     TdmdActFormation(core::TdmdMain *main, int mifId, QObject *parent = nullptr)
-        : TdmdActBase(ActGroup::Formation, main, mifId, parent) {}
+        : TdmdActBase(ActGroup::Formation, main, mifId, parent)
+    {}
 };
 class TdmdActDivers : public TdmdActBase
 {
     Q_OBJECT
 public:
     TdmdActDivers(core::TdmdMain *main, int mifId, QObject *parent = nullptr)
-        : TdmdActBase(ActGroup::Divers, main, mifId, parent) {}
+        : TdmdActBase(ActGroup::Divers, main, mifId, parent)
+    {}
 };
 
 // Tells open windows that the projects changed (a project window saved).

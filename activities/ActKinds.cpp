@@ -33,7 +33,8 @@ QList<ActGroupSpec> makeSpecs()
         g.group = ActGroup::AE;
         g.windowCaption = QStringLiteral("Actions éducatives");
         g.objectName = QStringLiteral("frmActAE");
-        g.lists = {{kEducative, QString(),
+        g.lists = {{kEducative,
+                    QString(),
                     {col("ACTTHE", "Thème"), col("ACTRDAT", "Date"), col("PROJLIB", "Projet"),
                      col("ACTOBS", "Observations")}}};
         g.createCaption = QStringLiteral("Enregistrer - Action Educative");
@@ -52,9 +53,10 @@ QList<ActGroupSpec> makeSpecs()
         g.group = ActGroup::RE;
         g.windowCaption = QStringLiteral("Actions de recherches épidémiologiques");
         g.objectName = QStringLiteral("frmActRE");
-        g.lists = {{kResearchAlone, QStringLiteral(" Actions de recherches épidémiologiques - Seul(e) "), plain("Nature")},
-                   {kResearchPartner, QStringLiteral(" Actions de recherches épidémiologiques - En Partenariat "),
-                    plain("Nature")}};
+        g.lists = {
+            {kResearchAlone, QStringLiteral(" Actions de recherches épidémiologiques - Seul(e) "), plain("Nature")},
+            {kResearchPartner, QStringLiteral(" Actions de recherches épidémiologiques - En Partenariat "),
+             plain("Nature")}};
         g.kindCaptions = {QStringLiteral("Activité seul(e) "), QStringLiteral("Activité en partenariat")};
         g.createCaption = QStringLiteral("Enregistrer - Action de recherche épidémiologique");
         g.changeCaption = QStringLiteral("Modifier - Action de recherche épidémiologique ");
@@ -72,7 +74,8 @@ QList<ActGroupSpec> makeSpecs()
         g.group = ActGroup::MPDA;
         g.windowCaption = QStringLiteral("Mise en place de dispositifs adaptés");
         g.objectName = QStringLiteral("frmActMPDA");
-        g.lists = {{kArrangement, QString(),
+        g.lists = {{kArrangement,
+                    QString(),
                     {col("ACTRDAT", "Date"), col("ACTDAEG", "Ev. grave"), col("ACTDAMT", "Mal. trans."),
                      col("ACTDAM", "Maltrait."), col("ACTDAVS", "Viol. sex."), col("ACTDAHSE", "Hyg.,séc."),
                      col("ACTOBS", "Observations")}}};
@@ -110,10 +113,10 @@ QList<ActGroupSpec> makeSpecs()
         g.group = ActGroup::Formation;
         g.windowCaption = QStringLiteral("Formations");
         g.objectName = QStringLiteral("frmActFormation");
-        g.lists = {{kTrainingGiven, QStringLiteral(" Formations Dispensées "),
-                    {col("ACTTHE", "Thème"), col("ACTRDAT", "Date"), col("ACTFOR", "Elèves"),
-                     col("ACTPERS", "Pers."), col("ACTEE", "Etudiant"), col("ACTTUT", "Tutorat"),
-                     col("ACTOBS", "Observations")}},
+        g.lists = {{kTrainingGiven,
+                    QStringLiteral(" Formations Dispensées "),
+                    {col("ACTTHE", "Thème"), col("ACTRDAT", "Date"), col("ACTFOR", "Elèves"), col("ACTPERS", "Pers."),
+                     col("ACTEE", "Etudiant"), col("ACTTUT", "Tutorat"), col("ACTOBS", "Observations")}},
                    {kTrainingReceived, QStringLiteral(" Formations Reçues "), plain("Thème")}};
         g.kindCaptions = {QStringLiteral("Dispensée"), QStringLiteral("Reçue")};
         g.createCaption = QStringLiteral("Enregistrer - Formations");
@@ -163,15 +166,28 @@ const ActGroupSpec &groupSpec(ActGroup group)
 ActGroup groupOfKind(int kind)
 {
     switch (kind) {
-    case kResearchAlone: case kResearchPartner: return ActGroup::RE;
-    case kArrangement: return ActGroup::MPDA;
-    case kMeetingInternal: case kMeetingExternal: return ActGroup::Reunion;
-    case kTrainingReceived: case kTrainingGiven: return ActGroup::Formation;
-    case kVaccination: case kMisc: return ActGroup::Divers;
-    default: return ActGroup::AE;
+    case kResearchAlone:
+    case kResearchPartner:
+        return ActGroup::RE;
+    case kArrangement:
+        return ActGroup::MPDA;
+    case kMeetingInternal:
+    case kMeetingExternal:
+        return ActGroup::Reunion;
+    case kTrainingReceived:
+    case kTrainingGiven:
+        return ActGroup::Formation;
+    case kVaccination:
+    case kMisc:
+        return ActGroup::Divers;
+    default:
+        return ActGroup::AE;
     }
 }
 
-bool isTwoKindGroup(ActGroup group) { return groupSpec(group).lists.size() == 2; }
+bool isTwoKindGroup(ActGroup group)
+{
+    return groupSpec(group).lists.size() == 2;
+}
 
 } // namespace tlm::activities

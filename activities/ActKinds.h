@@ -23,18 +23,25 @@ enum ActKind : int {
 };
 
 // The groups of kinds, one per list window.
-enum class ActGroup { AE, RE, MPDA, Reunion, Formation, Divers };
+enum class ActGroup {
+    AE,
+    RE,
+    MPDA,
+    Reunion,
+    Formation,
+    Divers
+};
 
 struct ActColumn
 {
-    QString field;  // F_ACT column, or "PROJLIB" for the project's label
+    QString field; // F_ACT column, or "PROJLIB" for the project's label
     QString title;
 };
 
 struct ActList
 {
     int kind;
-    QString frameTitle;  // empty for a single-list window
+    QString frameTitle; // empty for a single-list window
     QList<ActColumn> columns;
 };
 
@@ -42,14 +49,14 @@ struct ActGroupSpec
 {
     ActGroup group;
     QString windowCaption;
-    QString objectName;       // "frmActAE"...
-    QList<ActList> lists;     // in the window's order; the first is current at creation
-    QString createCaption;    // "Enregistrer - ..."
-    QString changeCaption;    // "Modifier - ..."
+    QString objectName;    // "frmActAE"...
+    QList<ActList> lists;  // in the window's order; the first is current at creation
+    QString createCaption; // "Enregistrer - ..."
+    QString changeCaption; // "Modifier - ..."
     QString createFailed, changeFailed, deleteFailed, openFailed;
-    QString deleteNoun;       // "l'action éducative '" (empty: a fixed question)
-    QString deleteFixed;      // the question when there is no noun
-    QString themeMissing;     // empty: the window has no theme
+    QString deleteNoun;   // "l'action éducative '" (empty: a fixed question)
+    QString deleteFixed;  // the question when there is no noun
+    QString themeMissing; // empty: the window has no theme
     QString dateMissing;
     QStringList kindCaptions; // radio captions of a two-kind window, in list order
 };
@@ -60,9 +67,9 @@ ActGroup groupOfKind(int kind);
 bool isTwoKindGroup(ActGroup group);
 
 // Texts shared by every activity window.
-extern const QString kAdminNoActivity;   // "L'utilisateur \"admin\" ne peut pas créer d'activité"
+extern const QString kAdminNoActivity; // "L'utilisateur \"admin\" ne peut pas créer d'activité"
 extern const QString kAdminNoProject;
-extern const QString kNoArrangement;     // "Au moins un dispositif doit être coché"
+extern const QString kNoArrangement; // "Au moins un dispositif doit être coché"
 extern const QString kProjectLabelMissing;
 extern const QString kProjectInUse;
 // Warnings of a count typed for an unticked population, in population order.

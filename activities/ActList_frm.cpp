@@ -45,11 +45,10 @@ QTableView *makeGrid(QWidget *parent, const QString &name)
 // Keeps the dataset's current row on the grid's selected row.
 void followSelection(QTableView *g, db::FbQuery *ds)
 {
-    QObject::connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, g,
-                     [ds](const QModelIndex &cur) {
-                         if (cur.isValid() && ds->isOpen() && ds->rowIndex() != cur.row())
-                             ds->setRowIndex(cur.row());
-                     });
+    QObject::connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, g, [ds](const QModelIndex &cur) {
+        if (cur.isValid() && ds->isOpen() && ds->rowIndex() != cur.row())
+            ds->setRowIndex(cur.row());
+    });
 }
 
 void placeInMain(QMdiSubWindow *w)
@@ -58,7 +57,10 @@ void placeInMain(QMdiSubWindow *w)
     w->move(0, 0);
 }
 
-void showFailure(const std::exception &e) { core::showFailure(e); }
+void showFailure(const std::exception &e)
+{
+    core::showFailure(e);
+}
 
 } // namespace
 
@@ -132,9 +134,15 @@ void TfrmActList::setCurrentList(int index)
     updateToolbar();
 }
 
-int TfrmActList::rowCount() const { return m_dmd->dataSet(m_currentKind).recordCount(); }
+int TfrmActList::rowCount() const
+{
+    return m_dmd->dataSet(m_currentKind).recordCount();
+}
 
-void TfrmActList::updateToolbar() { tellToolbarState(rowCount() == 0 ? 1 : 8); }
+void TfrmActList::updateToolbar()
+{
+    tellToolbarState(rowCount() == 0 ? 1 : 8);
+}
 
 void TfrmActList::refreshData()
 {
@@ -223,9 +231,10 @@ void TfrmActList::closeEvent(QCloseEvent *event)
     TChildWindow::closeEvent(event);
 }
 
-#define TLM_ACT_WINDOW(Name, Group, Kind)                                                            \
-    Name::Name(core::TdmdMain *main, int mifId, QWidget *parent)                                     \
-        : TfrmActList(frame::ChildKind::Kind, std::make_unique<Tdmd##Kind>(main, mifId), parent) {}
+#define TLM_ACT_WINDOW(Name, Group, Kind)                                                                              \
+    Name::Name(core::TdmdMain *main, int mifId, QWidget *parent)                                                       \
+        : TfrmActList(frame::ChildKind::Kind, std::make_unique<Tdmd##Kind>(main, mifId), parent)                       \
+    {}
 TLM_ACT_WINDOW(TfrmActAE, AE, ActAE)
 TLM_ACT_WINDOW(TfrmActRE, RE, ActRE)
 TLM_ACT_WINDOW(TfrmActMPDA, MPDA, ActMPDA)
@@ -263,8 +272,14 @@ TfrmActProjet::TfrmActProjet(core::TdmdMain *main, int mifId, QWidget *parent)
 
 TfrmActProjet::~TfrmActProjet() = default;
 
-int TfrmActProjet::rowCount() const { return m_dmd->IBqryProjet.recordCount(); }
-void TfrmActProjet::updateToolbar() { tellToolbarState(rowCount() == 0 ? 1 : 8); }
+int TfrmActProjet::rowCount() const
+{
+    return m_dmd->IBqryProjet.recordCount();
+}
+void TfrmActProjet::updateToolbar()
+{
+    tellToolbarState(rowCount() == 0 ? 1 : 8);
+}
 
 bool TfrmActProjet::eventFilter(QObject *watched, QEvent *event)
 {
@@ -308,7 +323,8 @@ bool TfrmActProjet::edit(bool isNew)
     form->addRow(QStringLiteral("Observations"), obs);
     auto *buttons = new QDialogButtonBox(&dlg);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("bbtOk"));
-    buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("bbtCancel"));
+    buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("bbtCancel"));
     form->addRow(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {

@@ -19,16 +19,16 @@ const QString kDeleteFailed = QStringLiteral("Impossible de supprimer le projet"
 } // namespace
 
 TdmdActProjet::TdmdActProjet(core::TdmdMain *main, int mifId, QObject *parent)
-    : QObject(parent), IBqryProjet(&main->IBTelmora, nullptr), IBqryAct(&main->IBTelmora, nullptr),
-      m_main(main), m_mifId(mifId), m_tr(&main->IBTelmora)
+    : QObject(parent), IBqryProjet(&main->IBTelmora, nullptr), IBqryAct(&main->IBTelmora, nullptr), m_main(main),
+      m_mifId(mifId), m_tr(&main->IBTelmora)
 {
     IBqryProjet.setTransaction(&m_tr);
     IBqryAct.setTransaction(&m_tr);
     IBqryProjet.setSelectSql(QStringLiteral("select * from F_PROJ order by PROJLIB"));
-    IBqryProjet.setInsertSql(QStringLiteral(
-        "insert into F_PROJ (PROJID, PROJLIB, PROJOBS) values (:PROJID, :PROJLIB, :PROJOBS)"));
-    IBqryProjet.setModifySql(QStringLiteral(
-        "update F_PROJ set PROJLIB = :PROJLIB, PROJOBS = :PROJOBS where PROJID = :OLD_PROJID"));
+    IBqryProjet.setInsertSql(
+        QStringLiteral("insert into F_PROJ (PROJID, PROJLIB, PROJOBS) values (:PROJID, :PROJLIB, :PROJOBS)"));
+    IBqryProjet.setModifySql(
+        QStringLiteral("update F_PROJ set PROJLIB = :PROJLIB, PROJOBS = :PROJOBS where PROJID = :OLD_PROJID"));
     IBqryProjet.setDeleteSql(QStringLiteral("delete from F_PROJ where PROJID = :OLD_PROJID"));
     IBqryProjet.setRefreshSql(QStringLiteral("select * from F_PROJ where PROJID = :PROJID"));
     IBqryProjet.setCachedUpdates(true);
@@ -81,7 +81,13 @@ std::optional<QString> TdmdActProjet::validateLabel(const QString &label)
 
 void TdmdActProjet::save(const std::function<void()> &work, const std::function<void()> &after, const QString &failure)
 {
-    db::saveOrRollBack(m_tr, {&IBqryProjet}, work, [this] { closeAll(); reopen(); }, failure);
+    db::saveOrRollBack(
+        m_tr, {&IBqryProjet}, work,
+        [this] {
+            closeAll();
+            reopen();
+        },
+        failure);
     try {
         if (after)
             after();

@@ -26,8 +26,8 @@ public:
     TdmdActProjet(core::TdmdMain *main, int mifId, QObject *parent = nullptr);
     ~TdmdActProjet() override;
 
-    db::FbDataSet IBqryProjet;   // "select * from F_PROJ order by PROJLIB"
-    db::FbQuery IBqryAct;        // "select * from F_ACT where PROJID=:PROJID"
+    db::FbDataSet IBqryProjet; // "select * from F_PROJ order by PROJLIB"
+    db::FbQuery IBqryAct;      // "select * from F_ACT where PROJID=:PROJID"
     db::FbTransaction &transaction() { return m_tr; }
     int mifId() const { return m_mifId; }
 
@@ -41,7 +41,7 @@ public:
     // The delete question of the current project (empty list: empty).
     QString deleteQuestion() const;
     // Deletes the current project when no activity of any nurse refers to
-    // it; otherwise ETelmora "Suppression impossible - ...". 
+    // it; otherwise ETelmora "Suppression impossible - ...".
     void remove();
     void reopen();
     void closeAll();

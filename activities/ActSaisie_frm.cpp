@@ -48,7 +48,10 @@ std::optional<int> countOf(const QLineEdit *e)
     return e->text().trimmed().toInt();
 }
 
-QString countText(const std::optional<int> &v) { return v ? QString::number(*v) : QString(); }
+QString countText(const std::optional<int> &v)
+{
+    return v ? QString::number(*v) : QString();
+}
 
 QButtonGroup *radios(QWidget *parent, QBoxLayout *into, const QStringList &captions, const QStringList &names)
 {
@@ -81,8 +84,7 @@ TfrmActSaisie::TfrmActSaisie(TdmdActBase *dmd, bool isNew, const ActEntry &e, QW
         const int idx = spec.lists[1].kind == e.kind ? 1 : 0;
         kindGroup->button(idx)->setChecked(true);
         form->addRow(box);
-        connect(kindGroup, &QButtonGroup::idClicked, this,
-                [this](int id) { showKind(m_dmd->spec().lists[id].kind); });
+        connect(kindGroup, &QButtonGroup::idClicked, this, [this](int id) { showKind(m_dmd->spec().lists[id].kind); });
     }
 
     if (m_group == ActGroup::AE) {
@@ -136,10 +138,11 @@ TfrmActSaisie::TfrmActSaisie(TdmdActBase *dmd, bool isNew, const ActEntry &e, QW
     if (m_group == ActGroup::AE) {
         auto *box = new QGroupBox(QStringLiteral("Evaluation"), this);
         auto *v = new QVBoxLayout(box);
-        evalGroup = radios(box, v,
-                           {QStringLiteral("Objectif(s) atteint(s)"), QStringLiteral("Objectif(s) partiellement atteint(s)"),
-                            QStringLiteral("Objectif(s) non atteint(s)")},
-                           {QStringLiteral("rbtEvalA"), QStringLiteral("rbtEvalP"), QStringLiteral("rbtEvalN")});
+        evalGroup =
+            radios(box, v,
+                   {QStringLiteral("Objectif(s) atteint(s)"), QStringLiteral("Objectif(s) partiellement atteint(s)"),
+                    QStringLiteral("Objectif(s) non atteint(s)")},
+                   {QStringLiteral("rbtEvalA"), QStringLiteral("rbtEvalP"), QStringLiteral("rbtEvalN")});
         const int i = QStringLiteral("APN").indexOf(e.evaluation.isNull() ? QLatin1Char('#') : e.evaluation);
         if (i >= 0)
             evalGroup->button(i)->setChecked(true);
@@ -153,8 +156,8 @@ TfrmActSaisie::TfrmActSaisie(TdmdActBase *dmd, bool isNew, const ActEntry &e, QW
         auto *box = new QGroupBox(QStringLiteral("Origine"), this);
         auto *v = new QVBoxLayout(box);
         origineGroup = radios(box, v,
-                              {QStringLiteral("Nationale"), QStringLiteral("Académique"), QStringLiteral("Départementale"),
-                               QStringLiteral("Etab. ou école")},
+                              {QStringLiteral("Nationale"), QStringLiteral("Académique"),
+                               QStringLiteral("Départementale"), QStringLiteral("Etab. ou école")},
                               {QStringLiteral("rbtOrigN"), QStringLiteral("rbtOrigA"), QStringLiteral("rbtOrigD"),
                                QStringLiteral("rbtOrigE")});
         const int i = QStringLiteral("NADE").indexOf(e.origin.isNull() ? QLatin1Char('#') : e.origin);
@@ -188,7 +191,8 @@ TfrmActSaisie::TfrmActSaisie(TdmdActBase *dmd, bool isNew, const ActEntry &e, QW
         gbxPopulation = new QGroupBox(QStringLiteral(" Population "), this);
         gbxPopulation->setObjectName(QStringLiteral("gbxPopulation"));
         auto *grid = new QFormLayout(gbxPopulation);
-        grid->addRow(new QLabel(QString(), gbxPopulation), new QLabel(QStringLiteral(" Nb de personnes concernées "), gbxPopulation));
+        grid->addRow(new QLabel(QString(), gbxPopulation),
+                     new QLabel(QStringLiteral(" Nb de personnes concernées "), gbxPopulation));
         const QStringList caps = {QStringLiteral("Elèves et étudiants"), QStringLiteral("Personnels"),
                                   QStringLiteral("Etudiants infirmiers"), QStringLiteral("Tutorats")};
         for (int i = 0; i < 4; ++i) {

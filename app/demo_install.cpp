@@ -42,9 +42,12 @@ int main(int argc, char **argv)
 
     // Folders of the installation (values already set are kept).
     const QList<std::pair<QString, QString>> values = {
-        {core::AppRegistry::RepAppli, appli}, {core::AppRegistry::RepData, data},
-        {core::AppRegistry::RepTmp, tmp}, {core::AppRegistry::RepSVG, root.filePath(QStringLiteral("svg"))},
-        {core::AppRegistry::JourChangAnn, QStringLiteral("01/09")}, {core::AppRegistry::FreqSvg, QStringLiteral("3")}};
+        {core::AppRegistry::RepAppli, appli},
+        {core::AppRegistry::RepData, data},
+        {core::AppRegistry::RepTmp, tmp},
+        {core::AppRegistry::RepSVG, root.filePath(QStringLiteral("svg"))},
+        {core::AppRegistry::JourChangAnn, QStringLiteral("01/09")},
+        {core::AppRegistry::FreqSvg, QStringLiteral("3")}};
     for (const auto &[name, value] : values)
         if (core::AppRegistry::read(name) == core::AppRegistry::DefaultValue)
             core::AppRegistry::write(name, value);
@@ -57,7 +60,8 @@ int main(int argc, char **argv)
     if (!topic.exists() && topic.open(QIODevice::WriteOnly)) {
         topic.write(QStringLiteral("<h2>TELMORA</h2><p>Bienvenue dans TELMORA, le logiciel de l'infirmerie "
                                    "scolaire.</p><p>Choisissez l'établissement, puis ouvrez la liste des élèves "
-                                   "ou des personnels depuis le menu Fichier.</p>").toUtf8());
+                                   "ou des personnels depuis le menu Fichier.</p>")
+                        .toUtf8());
         topic.close();
     }
 
@@ -72,27 +76,28 @@ int main(int argc, char **argv)
         return 1;
     }
     QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    if (!ready) try {
-        db::FbRuntime::configure(root.filePath(QStringLiteral("firebird")));
-        db::FbDatabase fb;
-        fb.setDatabaseName(db);
-        fb.setUserName(QStringLiteral("TELMORA"));
-        fb.setPassword(QStringLiteral("telmora"));
-        fb.open();
-        const int uaaid = fb.selectValue(QStringLiteral("select NEW_ID from INC_GENERAL_ID")).toInt();
-        fb.execute(QStringLiteral("insert into F_UAA (UAAID,UAARNE,UAADNP,UAALDS,UAACPL) values (?,?,?,?,?)"),
-                   {uaaid, QStringLiteral("0690999Z"), QStringLiteral("COLLEGE DE DEMONSTRATION"),
-                    QStringLiteral("LYON"), QStringLiteral("69000")});
-        const int mif = fb.selectValue(QStringLiteral("select NEW_ID from INC_PERSON_ID")).toInt();
-        fb.execute(QStringLiteral("insert into F_MIF (MIFID,MIFNOM,MIFPRE,PROID) values (?,?,?,?)"),
-                   {mif, QStringLiteral("MARTIN"), QStringLiteral("Claire"), 5});
-        fb.execute(QStringLiteral("insert into F_INFIRM (MIFID,PASSLOG,PASSMOT) values (?,?,?)"),
-                   {mif, QStringLiteral("infirm"), PasswordCodec::hash(QStringLiteral("infirm"))});
-        fb.defaultTransaction()->commit();
-        fb.close();
-    } catch (const db::FbError &e) {
-        err << "demo rows not added: " << e.text() << "\n";
-    }
+    if (!ready)
+        try {
+            db::FbRuntime::configure(root.filePath(QStringLiteral("firebird")));
+            db::FbDatabase fb;
+            fb.setDatabaseName(db);
+            fb.setUserName(QStringLiteral("TELMORA"));
+            fb.setPassword(QStringLiteral("telmora"));
+            fb.open();
+            const int uaaid = fb.selectValue(QStringLiteral("select NEW_ID from INC_GENERAL_ID")).toInt();
+            fb.execute(QStringLiteral("insert into F_UAA (UAAID,UAARNE,UAADNP,UAALDS,UAACPL) values (?,?,?,?,?)"),
+                       {uaaid, QStringLiteral("0690999Z"), QStringLiteral("COLLEGE DE DEMONSTRATION"),
+                        QStringLiteral("LYON"), QStringLiteral("69000")});
+            const int mif = fb.selectValue(QStringLiteral("select NEW_ID from INC_PERSON_ID")).toInt();
+            fb.execute(QStringLiteral("insert into F_MIF (MIFID,MIFNOM,MIFPRE,PROID) values (?,?,?,?)"),
+                       {mif, QStringLiteral("MARTIN"), QStringLiteral("Claire"), 5});
+            fb.execute(QStringLiteral("insert into F_INFIRM (MIFID,PASSLOG,PASSMOT) values (?,?,?)"),
+                       {mif, QStringLiteral("infirm"), PasswordCodec::hash(QStringLiteral("infirm"))});
+            fb.defaultTransaction()->commit();
+            fb.close();
+        } catch (const db::FbError &e) {
+            err << "demo rows not added: " << e.text() << "\n";
+        }
     core::TSecure secure;
     secure.setBaseDirectory(data);
     if (!secure.Fermer()) {

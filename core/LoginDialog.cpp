@@ -9,8 +9,7 @@
 
 namespace tlm::core {
 
-TLoginDialog::TLoginDialog(QWidget *parent)
-    : QDialog(parent)
+TLoginDialog::TLoginDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("LoginDialog"));
     setWindowTitle(QStringLiteral("Connexion TELMORA"));
@@ -47,11 +46,26 @@ TLoginDialog::TLoginDialog(QWidget *parent)
     layout->addWidget(buttons);
 }
 
-void TLoginDialog::setLabel(const QString &text) { lblDatabase->setText(text); }
-QString TLoginDialog::label() const { return lblDatabase->text(); }
-void TLoginDialog::setUserName(const QString &name) { edtUserName->setText(name); }
-QString TLoginDialog::userName() const { return edtUserName->text(); }
-QString TLoginDialog::password() const { return edtPassword->text(); }
+void TLoginDialog::setLabel(const QString &text)
+{
+    lblDatabase->setText(text);
+}
+QString TLoginDialog::label() const
+{
+    return lblDatabase->text();
+}
+void TLoginDialog::setUserName(const QString &name)
+{
+    edtUserName->setText(name);
+}
+QString TLoginDialog::userName() const
+{
+    return edtUserName->text();
+}
+QString TLoginDialog::password() const
+{
+    return edtPassword->text();
+}
 
 void TLoginDialog::prepare()
 {

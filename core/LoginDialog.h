@@ -27,7 +27,7 @@ public:
 
     QLineEdit *edtUserName = nullptr;
     QLineEdit *edtPassword = nullptr;
-    QLineEdit *edtDatabase = nullptr;  // hidden
+    QLineEdit *edtDatabase = nullptr; // hidden
     QLabel *lblDatabase = nullptr;
 };
 

@@ -7,8 +7,7 @@
 
 namespace tlm::core {
 
-TdmdMDP::TdmdMDP(TdmdMain *main, QObject *parent)
-    : QObject(parent), m_main(main)
+TdmdMDP::TdmdMDP(TdmdMain *main, QObject *parent) : QObject(parent), m_main(main)
 {
     setObjectName(QStringLiteral("dmdMDP"));
     IBtrnMDP.setDatabase(&main->IBTelmora);
@@ -16,8 +15,7 @@ TdmdMDP::TdmdMDP(TdmdMain *main, QObject *parent)
     IBdtsLogins.setTransaction(&IBtrnMDP);
     IBdtsLogins.setSelectSql(QStringLiteral("select * from F_INFIRM"));
     IBdtsLogins.setModifySql(QStringLiteral("update F_INFIRM set PASSMOT=:PASSMOT where PASSLOG=:OLD_PASSLOG"));
-    IBdtsLogins.setRefreshSql(
-        QStringLiteral("select MIFID, PASSLOG, PASSMOT from F_INFIRM where PASSLOG=:PASSLOG"));
+    IBdtsLogins.setRefreshSql(QStringLiteral("select MIFID, PASSLOG, PASSMOT from F_INFIRM where PASSLOG=:PASSLOG"));
 }
 
 TdmdMDP::~TdmdMDP()
@@ -43,17 +41,22 @@ void TdmdMDP::Close()
 QString TdmdMDP::message(Result r)
 {
     switch (r) {
-    case Result::LoginIncorrect: return QStringLiteral("Login incorrect");
-    case Result::CurrentWrong: return QStringLiteral("Mot de passe actuel incorrect");
-    case Result::ConfirmMismatch: return QStringLiteral("Erreur lors de la confirmation du mot de passe");
-    case Result::NewBlank: return QStringLiteral("Vous devez entrer un nouveau mot de passe");
-    case Result::Ok: break;
+    case Result::LoginIncorrect:
+        return QStringLiteral("Login incorrect");
+    case Result::CurrentWrong:
+        return QStringLiteral("Mot de passe actuel incorrect");
+    case Result::ConfirmMismatch:
+        return QStringLiteral("Erreur lors de la confirmation du mot de passe");
+    case Result::NewBlank:
+        return QStringLiteral("Vous devez entrer un nouveau mot de passe");
+    case Result::Ok:
+        break;
     }
     return QString();
 }
 
-TdmdMDP::Result TdmdMDP::changePassword(const QString &userName, const QString &current,
-                                        const QString &newPassword, const QString &confirmation)
+TdmdMDP::Result TdmdMDP::changePassword(const QString &userName, const QString &current, const QString &newPassword,
+                                        const QString &confirmation)
 {
     if (!IBdtsLogins.isOpen())
         Open();

@@ -18,13 +18,19 @@ public:
     ~TdmdMDP() override;
 
     db::FbTransaction IBtrnMDP;
-    db::FbDataSet IBdtsLogins;  // "select * from F_INFIRM"
+    db::FbDataSet IBdtsLogins; // "select * from F_INFIRM"
 
     // Opens the logins (closing them first when open).
     void Open();
     void Close();
 
-    enum class Result { Ok, LoginIncorrect, CurrentWrong, ConfirmMismatch, NewBlank };
+    enum class Result {
+        Ok,
+        LoginIncorrect,
+        CurrentWrong,
+        ConfirmMismatch,
+        NewBlank
+    };
     // The rules of the password change, then the change itself (hashed
     // PASSMOT, applied and committed). ETelmora "Mise à jour du mot de passe
     // non prise en compte" when the update fails (nothing changed).

@@ -18,8 +18,7 @@ const QString kNoNewId = QStringLiteral("Impossible d'obtenir un nouvel identifi
 const QString kNoNewProjectId = QStringLiteral("Probleme pour obtenir un nouvel identifiant");
 } // namespace
 
-TdmdMain::TdmdMain(QObject *parent)
-    : QObject(parent)
+TdmdMain::TdmdMain(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("dmdMain"));
     IBtrnMain.setDatabase(&IBTelmora);
@@ -53,9 +52,15 @@ TdmdMain::~TdmdMain()
     Disconnect();
 }
 
-TdmdMain *TdmdMain::instance() { return g_instance.data(); }
+TdmdMain *TdmdMain::instance()
+{
+    return g_instance.data();
+}
 
-void TdmdMain::setDatabaseName(const QString &path) { IBTelmora.setDatabaseName(path); }
+void TdmdMain::setDatabaseName(const QString &path)
+{
+    IBTelmora.setDatabaseName(path);
+}
 
 void TdmdMain::Connect()
 {
@@ -131,8 +136,7 @@ int TdmdMain::newIdAfterReset(const char *table, const char *generator, const QS
         const bool empty = !probe.next();
         probe.close();
         if (empty) {
-            IBTelmora.executeImmediate(
-                QStringLiteral("SET GENERATOR %1 TO 0").arg(QLatin1String(generator)), &tr);
+            IBTelmora.executeImmediate(QStringLiteral("SET GENERATOR %1 TO 0").arg(QLatin1String(generator)), &tr);
         }
         tr.commit();
     } catch (...) {
@@ -141,12 +145,30 @@ int TdmdMain::newIdAfterReset(const char *table, const char *generator, const QS
     return newId(table == QLatin1String("F_PROJ") ? "INC_PROJET_ID" : "INC_ACTIVITE_ID", failure);
 }
 
-int TdmdMain::NewGeneralId() { return newId("INC_GENERAL_ID", kNoNewId); }
-int TdmdMain::NewEtabId() { return newId("INC_GENERAL_ID", kNoNewId); }
-int TdmdMain::NewVisitId() { return newId("INC_PASSAGE_ID", kNoNewId); }
-int TdmdMain::NewPersonId() { return newId("INC_PERSON_ID", kNoNewId); }
-int TdmdMain::NewProjectId() { return newIdAfterReset("F_PROJ", "PROJET_ID", kNoNewProjectId); }
-int TdmdMain::NewActivityId() { return newIdAfterReset("F_ACT", "ACTIVITE_ID", kNoNewId); }
+int TdmdMain::NewGeneralId()
+{
+    return newId("INC_GENERAL_ID", kNoNewId);
+}
+int TdmdMain::NewEtabId()
+{
+    return newId("INC_GENERAL_ID", kNoNewId);
+}
+int TdmdMain::NewVisitId()
+{
+    return newId("INC_PASSAGE_ID", kNoNewId);
+}
+int TdmdMain::NewPersonId()
+{
+    return newId("INC_PERSON_ID", kNoNewId);
+}
+int TdmdMain::NewProjectId()
+{
+    return newIdAfterReset("F_PROJ", "PROJET_ID", kNoNewProjectId);
+}
+int TdmdMain::NewActivityId()
+{
+    return newIdAfterReset("F_ACT", "ACTIVITE_ID", kNoNewId);
+}
 
 QString TdmdMain::databaseVersion()
 {
@@ -224,7 +246,10 @@ void TdmdMain::dropWorkTables()
     }
 }
 
-bool IsBlank(const QString &text) { return TrimRight(text).isEmpty(); }
+bool IsBlank(const QString &text)
+{
+    return TrimRight(text).isEmpty();
+}
 
 QString UpperCopy(const QString &text)
 {

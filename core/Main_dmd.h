@@ -27,9 +27,9 @@ public:
 
     // ---- connection
     db::FbDatabase IBTelmora;
-    db::FbTransaction IBtrnMain;     // default: identifiers, work tables, school year
-    db::FbTransaction IBtrnVersion;  // reading the version
-    db::FbTransaction IBtrnHisto;    // reading the school year
+    db::FbTransaction IBtrnMain;    // default: identifiers, work tables, school year
+    db::FbTransaction IBtrnVersion; // reading the version
+    db::FbTransaction IBtrnHisto;   // reading the school year
 
     // ---- shared queries
     db::FbQuery IBqryEtab;      // "select  * from F_UAA"
@@ -51,8 +51,8 @@ public:
     int NewEtabId();
     int NewVisitId();
     int NewPersonId();
-    int NewProjectId();   // restarts at 1 when F_PROJ is empty
-    int NewActivityId();  // restarts at 1 when F_ACT is empty
+    int NewProjectId();  // restarts at 1 when F_PROJ is empty
+    int NewActivityId(); // restarts at 1 when F_ACT is empty
 
     void CloseAllQueries();
     void CloseAllStatements();

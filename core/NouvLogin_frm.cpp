@@ -18,8 +18,8 @@ namespace tlm::core {
 
 using tlm::ui::MessageService;
 
-TfrmNouvLogin::TfrmNouvLogin(TdmdMain *dmd, const QString &userName, const QString &nom,
-                             const QString &prenom, QWidget *parent)
+TfrmNouvLogin::TfrmNouvLogin(TdmdMain *dmd, const QString &userName, const QString &nom, const QString &prenom,
+                             QWidget *parent)
     : QDialog(parent), m_dmd(dmd), m_userName(userName)
 {
     setObjectName(QStringLiteral("frmNouvLogin"));

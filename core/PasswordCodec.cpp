@@ -32,7 +32,8 @@ bool constantTimeEqual(const QByteArray &a, const QByteArray &b)
     return diff == 0;
 }
 
-struct Parsed {
+struct Parsed
+{
     int iterations = 0;
     QByteArray salt;
     QByteArray key;
@@ -47,10 +48,8 @@ bool parse(const QString &stored, Parsed &out)
     const int iterations = parts[1].toInt(&ok);
     if (!ok || iterations < 1 || iterations > kMaxIterations)
         return false;
-    const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(),
-                                                     QByteArray::AbortOnBase64DecodingErrors);
-    const auto key = QByteArray::fromBase64Encoding(parts[3].toLatin1(),
-                                                    QByteArray::AbortOnBase64DecodingErrors);
+    const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto key = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!salt || !key || salt.decoded.isEmpty() || key.decoded.size() != kKeyLength)
         return false;
     out.iterations = iterations;
@@ -61,8 +60,7 @@ bool parse(const QString &stored, Parsed &out)
 
 } // namespace
 
-QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt,
-                        int iterations, int keyLength)
+QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int keyLength)
 {
     QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
     QByteArray result;
@@ -97,11 +95,9 @@ QString hash(const QString &password, int iterations)
     QRandomGenerator *rng = QRandomGenerator::system();
     for (int i = 0; i < kSaltLength; ++i)
         salt[i] = char(rng->bounded(256));
-    const QByteArray key = pbkdf2Sha256(withoutTrailingBlanks(password).toUtf8(), salt,
-                                        iterations, kKeyLength);
-    return kScheme + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$')
-        + QString::fromLatin1(salt.toBase64()) + QLatin1Char('$')
-        + QString::fromLatin1(key.toBase64());
+    const QByteArray key = pbkdf2Sha256(withoutTrailingBlanks(password).toUtf8(), salt, iterations, kKeyLength);
+    return kScheme + QLatin1Char('$') + QString::number(iterations) + QLatin1Char('$') +
+           QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(key.toBase64());
 }
 
 bool verify(const QString &password, const QString &stored)
@@ -109,8 +105,7 @@ bool verify(const QString &password, const QString &stored)
     Parsed p;
     if (!parse(stored, p))
         return false;
-    const QByteArray key = pbkdf2Sha256(withoutTrailingBlanks(password).toUtf8(), p.salt,
-                                        p.iterations, kKeyLength);
+    const QByteArray key = pbkdf2Sha256(withoutTrailingBlanks(password).toUtf8(), p.salt, p.iterations, kKeyLength);
     return constantTimeEqual(key, p.key);
 }
 

@@ -28,7 +28,6 @@ bool verify(const QString &password, const QString &stored);
 bool isHash(const QString &stored);
 
 // The raw PBKDF2-HMAC-SHA256 function (exposed for tests against known vectors).
-QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt,
-                        int iterations, int keyLength);
+QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int keyLength);
 
 } // namespace PasswordCodec

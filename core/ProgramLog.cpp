@@ -91,8 +91,8 @@ void ProgramLog::write(const QString &line)
         return;
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    f.write((stamp + QStringLiteral(" [") + QString::number(QCoreApplication::applicationPid()) +
-             QStringLiteral("] ") + QString(line).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QLatin1Char('\n'))
+    f.write((stamp + QStringLiteral(" [") + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("] ") +
+             QString(line).replace(QLatin1Char('\n'), QLatin1Char(' ')) + QLatin1Char('\n'))
                 .toUtf8());
 }
 

@@ -3,18 +3,26 @@
 namespace tlm::core {
 
 namespace {
-QString fromEnvironment(const char *name, const char *fallback) {
-  const QString value = qEnvironmentVariable(name);
-  return value.isEmpty() ? QString::fromLatin1(fallback) : value;
+QString fromEnvironment(const char *name, const char *fallback)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? QString::fromLatin1(fallback) : value;
 }
-}  // namespace
+} // namespace
 
-QString containerPassword() {
-  return fromEnvironment("TELMORA_CONTAINER_PASSWORD", kDefaultContainerPassword);
+QString containerPassword()
+{
+    return fromEnvironment("TELMORA_CONTAINER_PASSWORD", kDefaultContainerPassword);
 }
 
-QString databaseUser() { return fromEnvironment("TELMORA_DB_USER", kDefaultDbUser); }
+QString databaseUser()
+{
+    return fromEnvironment("TELMORA_DB_USER", kDefaultDbUser);
+}
 
-QString databasePassword() { return fromEnvironment("TELMORA_DB_PASSWORD", kDefaultDbPassword); }
+QString databasePassword()
+{
+    return fromEnvironment("TELMORA_DB_PASSWORD", kDefaultDbPassword);
+}
 
-}  // namespace tlm::core
+} // namespace tlm::core

@@ -19,4 +19,4 @@ QString containerPassword();
 QString databaseUser();
 QString databasePassword();
 
-}  // namespace tlm::core
+} // namespace tlm::core

@@ -8,16 +8,19 @@ namespace tlm::frame {
 bool isActivityKind(ChildKind kind)
 {
     switch (kind) {
-    case ChildKind::ActAE: case ChildKind::ActRE: case ChildKind::ActMPDA:
-    case ChildKind::ActReunion: case ChildKind::ActFormation: case ChildKind::ActDivers:
+    case ChildKind::ActAE:
+    case ChildKind::ActRE:
+    case ChildKind::ActMPDA:
+    case ChildKind::ActReunion:
+    case ChildKind::ActFormation:
+    case ChildKind::ActDivers:
         return true;
     default:
         return false;
     }
 }
 
-TChildWindow::TChildWindow(ChildKind kind, QWidget *parent)
-    : QMdiSubWindow(parent), m_kind(kind)
+TChildWindow::TChildWindow(ChildKind kind, QWidget *parent) : QMdiSubWindow(parent), m_kind(kind)
 {
     setAttribute(Qt::WA_DeleteOnClose);
 }
@@ -28,11 +31,20 @@ void TChildWindow::attach(TFrameHost *host, TWorkContext *context)
     m_context = context;
 }
 
-TFrameHost *TChildWindow::host() const { return m_host; }
+TFrameHost *TChildWindow::host() const
+{
+    return m_host;
+}
 
-TWorkContext *TChildWindow::context() const { return m_context.data(); }
+TWorkContext *TChildWindow::context() const
+{
+    return m_context.data();
+}
 
-bool TChildWindow::isActiveChild() const { return m_host && m_host->activeChild() == this; }
+bool TChildWindow::isActiveChild() const
+{
+    return m_host && m_host->activeChild() == this;
+}
 
 void TChildWindow::tellToolbarState(int state) const
 {

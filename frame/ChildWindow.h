@@ -19,16 +19,22 @@ class TWorkContext;
 
 enum class ChildKind {
     Other,
-    Etablissement,  // establishments list (one for the program)
-    PersMed,        // health staff list (one for the program)
-    PupilList,      // pupils list (one per establishment)
-    StaffList,      // staff list (one per establishment)
-    Visit,          // visit window
-    Medical,        // medical information of a pupil
-    History,        // visit history of a person
-    Synthesis,      // day synthesis (one per establishment)
-    PreviousYears,  // visits of previous school years of a person
-    ActAE, ActRE, ActMPDA, ActReunion, ActFormation, ActDivers, ActProjet, // activities
+    Etablissement, // establishments list (one for the program)
+    PersMed,       // health staff list (one for the program)
+    PupilList,     // pupils list (one per establishment)
+    StaffList,     // staff list (one per establishment)
+    Visit,         // visit window
+    Medical,       // medical information of a pupil
+    History,       // visit history of a person
+    Synthesis,     // day synthesis (one per establishment)
+    PreviousYears, // visits of previous school years of a person
+    ActAE,
+    ActRE,
+    ActMPDA,
+    ActReunion,
+    ActFormation,
+    ActDivers,
+    ActProjet, // activities
 };
 
 // The six activity windows (not the project nomenclature).
@@ -61,7 +67,12 @@ public:
 
     // Edition commands: whether this window (on its current page) takes them,
     // and the operations themselves.
-    enum class EditCommand { Ajouter, Modifier, Supprimer, Imprimer };
+    enum class EditCommand {
+        Ajouter,
+        Modifier,
+        Supprimer,
+        Imprimer
+    };
     virtual bool handles(EditCommand) const { return false; }
     virtual void Ajouter() {}
     virtual void Modifier() {}

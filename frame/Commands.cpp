@@ -11,19 +11,17 @@ using ui::MessageService;
 namespace {
 
 const QString kNoEtab = QStringLiteral("Veuillez sélectionner un établissement");
-const QString kCloseAllImport = QStringLiteral(
-    "Avant de lancer la récupération, vous devez fermer toutes les fenêtres ouvertes, pour tous "
-    "les établissements.");
-const QString kCloseAllYear = QStringLiteral(
-    "Avant de lancer le changement d'année, vous devez fermer toutes les fenêtres ouvertes, pour "
-    "tous les établissements.");
-const QString kCloseAllBackup = QStringLiteral(
-    "Avant toute opération de sauvegarde / restauration, vous devez fermer toutes les fenêtres "
-    "ouvertes, pour tous les établissements.");
-const QString kAdminNoLogBook =
-    QStringLiteral("L'utilisateur \"admin\" ne peut pas éditer le cahier infirmier.");
-const QString kUserVisitOpen =
-    QStringLiteral("Impossible de changer d'utilisateur : une fenêtre Passage est ouverte");
+const QString kCloseAllImport =
+    QStringLiteral("Avant de lancer la récupération, vous devez fermer toutes les fenêtres ouvertes, pour tous "
+                   "les établissements.");
+const QString kCloseAllYear =
+    QStringLiteral("Avant de lancer le changement d'année, vous devez fermer toutes les fenêtres ouvertes, pour "
+                   "tous les établissements.");
+const QString kCloseAllBackup =
+    QStringLiteral("Avant toute opération de sauvegarde / restauration, vous devez fermer toutes les fenêtres "
+                   "ouvertes, pour tous les établissements.");
+const QString kAdminNoLogBook = QStringLiteral("L'utilisateur \"admin\" ne peut pas éditer le cahier infirmier.");
+const QString kUserVisitOpen = QStringLiteral("Impossible de changer d'utilisateur : une fenêtre Passage est ouverte");
 const QString kUserActivityOpen =
     QStringLiteral("Impossible de changer d'utilisateur : une fenêtre Activité est ouverte");
 
@@ -66,8 +64,8 @@ QList<CommandSpec> buildTable()
     user.refusalText = kUserVisitOpen;
     user.activityRefusalText = kUserActivityOpen;
     t << user << cmd("mniMotDePasse", "&Mot de passe", "mnuFichier")
-      << afterSeparator(withText(cmd("mniVerlis", "Récupération V&ERLIS", "mnuFichier", admin | R::AnyChildOpen),
-                                 kCloseAllImport))
+      << afterSeparator(
+             withText(cmd("mniVerlis", "Récupération V&ERLIS", "mnuFichier", admin | R::AnyChildOpen), kCloseAllImport))
       << withText(cmd("mniKdm", "Récupération &K.D.M.", "mnuFichier", admin | R::AnyChildOpen), kCloseAllImport)
       << withText(cmd("mniEcole", "Récupération EC&OLE", "mnuFichier", admin | R::AnyChildOpen), kCloseAllImport)
       << withText(cmd("mniChangAnnee", "Changement d'&Année scolaire", "mnuFichier",
@@ -186,8 +184,7 @@ bool commandEnabled(const CommandSpec &spec, const RefusalState &state)
 bool passRefusals(const CommandSpec &spec, const RefusalState &state)
 {
     const Refusals r = spec.refusals;
-    if (r.testFlag(Refusal::VisitWindowOpen) &&
-        anyChild(state, [](ChildKind k) { return k == ChildKind::Visit; })) {
+    if (r.testFlag(Refusal::VisitWindowOpen) && anyChild(state, [](ChildKind k) { return k == ChildKind::Visit; })) {
         MessageService::showError(spec.refusalText);
         return false;
     }

@@ -42,17 +42,17 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(Refusals)
 
 struct CommandSpec
 {
-    QString action;         // object name of the action, e.g. "mniCahier2"
-    QString caption;        // menu caption, with its & accelerator
-    QString menu;           // object name of its menu, e.g. "mnuEtats"
-    QKeySequence shortcut;  // none for most
+    QString action;        // object name of the action, e.g. "mniCahier2"
+    QString caption;       // menu caption, with its & accelerator
+    QString menu;          // object name of its menu, e.g. "mnuEtats"
+    QKeySequence shortcut; // none for most
     Refusals refusals;
-    QString refusalText;    // message of the NoMifId / VisitWindowOpen / AnyChildOpen refusal
+    QString refusalText;         // message of the NoMifId / VisitWindowOpen / AnyChildOpen refusal
     QString activityRefusalText; // message of the ActivityWindowOpen refusal
     // The child window the command opens, when it opens one (Activités).
     std::optional<ChildKind> opens;
     bool separatorBefore = false; // a separator precedes it in its menu
-    QString alsoIn;         // another menu that lists the same action
+    QString alsoIn;               // another menu that lists the same action
 };
 
 // The commands of the menus in their order (Fichier, Edition, Passage,
@@ -66,7 +66,7 @@ const QList<std::pair<QString, QString>> &menus();
 // What the refusals are checked against.
 struct RefusalState
 {
-    bool admin = false;            // "admin" is logged in
+    bool admin = false; // "admin" is logged in
     bool yearChangeDue = false;
     QString currentEtab;
     int userMifId = 0;

@@ -65,14 +65,14 @@ public:
 struct ChildRequest
 {
     ChildKind kind = ChildKind::Other;
-    int tag = 0;              // establishment (UAAID) of the window
-    QString etab;             // its UAARNE
-    int personId = 0;         // CurrentPersonId
-    QChar personKind;         // CurrentPersonKind
-    QChar mode;               // visit window: 'N', 'C', 'M', 'A'
-    int visitNumber = 0;      // visit window
-    bool readOnly = false;    // visit window
-    QChar page;               // medical information: 'I', 'P', 'V'
+    int tag = 0;           // establishment (UAAID) of the window
+    QString etab;          // its UAARNE
+    int personId = 0;      // CurrentPersonId
+    QChar personKind;      // CurrentPersonKind
+    QChar mode;            // visit window: 'N', 'C', 'M', 'A'
+    int visitNumber = 0;   // visit window
+    bool readOnly = false; // visit window
+    QChar page;            // medical information: 'I', 'P', 'V'
     TFrameHost *host = nullptr;
     TWorkContext *context = nullptr;
     core::TdmdMain *dmd = nullptr;
@@ -86,7 +86,7 @@ struct CommandRequest
     TFrameHost &host;
     TWorkContext &context;
     core::TdmdMain &dmd;
-    QWidget *parent;          // parent of the modal window the command opens
+    QWidget *parent; // parent of the modal window the command opens
 };
 using CommandHandler = std::function<void(const CommandRequest &)>;
 
@@ -103,7 +103,10 @@ public:
     // before calling the handler.
     virtual void addCommand(const CommandSpec &spec, CommandHandler handler) = 0;
     // The same for the menu entry of that action name.
-    void addCommand(const QString &action, CommandHandler handler) { addCommand(menuCommand(action), std::move(handler)); }
+    void addCommand(const QString &action, CommandHandler handler)
+    {
+        addCommand(menuCommand(action), std::move(handler));
+    }
 };
 
 } // namespace tlm::frame

@@ -55,9 +55,15 @@ void TWorkContext::setUser(const QString &name, int mifId)
     emit userChanged();
 }
 
-void TWorkContext::setUserName(const QString &name) { setUser(name, m_userMifId); }
+void TWorkContext::setUserName(const QString &name)
+{
+    setUser(name, m_userMifId);
+}
 
-void TWorkContext::setUserMifId(int mifId) { setUser(m_userName, mifId); }
+void TWorkContext::setUserMifId(int mifId)
+{
+    setUser(m_userName, mifId);
+}
 
 void TWorkContext::setCurrentEtab(const QString &uaarne, int uaaid)
 {
@@ -68,7 +74,10 @@ void TWorkContext::setCurrentEtab(const QString &uaarne, int uaaid)
     emit currentEtabChanged();
 }
 
-void TWorkContext::setCurrentEtabId(int uaaid) { setCurrentEtab(m_currentEtab, uaaid); }
+void TWorkContext::setCurrentEtabId(int uaaid)
+{
+    setCurrentEtab(m_currentEtab, uaaid);
+}
 
 void TWorkContext::setCurrentPerson(int id, QChar kind)
 {
@@ -79,9 +88,15 @@ void TWorkContext::setCurrentPerson(int id, QChar kind)
     emit currentPersonChanged();
 }
 
-void TWorkContext::setCurrentPersonId(int id) { setCurrentPerson(id, m_personKind); }
+void TWorkContext::setCurrentPersonId(int id)
+{
+    setCurrentPerson(id, m_personKind);
+}
 
-void TWorkContext::setCurrentPersonKind(QChar kind) { setCurrentPerson(m_personId, kind); }
+void TWorkContext::setCurrentPersonKind(QChar kind)
+{
+    setCurrentPerson(m_personId, kind);
+}
 
 void TWorkContext::setToolbarState(int state)
 {

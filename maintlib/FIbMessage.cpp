@@ -12,147 +12,164 @@
 
 namespace maint {
 
-TFormIbMessage::TFormIbMessage(QWidget *parent) : QDialog(parent) {
-  setObjectName("FormIbMessage");
-  setWindowTitle("Interbase Manager");
-  setCursor(Qt::WaitCursor);
-  setMinimumWidth(460);
+TFormIbMessage::TFormIbMessage(QWidget *parent) : QDialog(parent)
+{
+    setObjectName("FormIbMessage");
+    setWindowTitle("Interbase Manager");
+    setCursor(Qt::WaitCursor);
+    setMinimumWidth(460);
 
-  m_title = new QLabel("Action en cours", this);
-  m_title->setObjectName("lblTitre");
-  QFont big = m_title->font();
-  big.setBold(true);
-  big.setPointSizeF(big.pointSizeF() * 1.4);
-  m_title->setFont(big);
-  m_file = new QLabel(this);
-  m_file->setObjectName("lblFichier");
-  m_description = new QLabel("Attente de la fin du processus", this);
-  m_description->setObjectName("lblDescription");
-  m_description->setWordWrap(false);
-  m_wait = new QLabel("Veuillez patienter...", this);
-  m_wait->setObjectName("lblPatienter");
-  m_log = new QTextEdit(this);
-  m_log->setObjectName("reLog");
-  m_log->setReadOnly(true);
-  m_log->setLineWrapMode(QTextEdit::NoWrap);
-  m_detail = new QPushButton("Détail >>", this);
-  m_detail->setObjectName("btnDetail");
-  m_detail->setToolTip("Afficher le détail");
-  connect(m_detail, &QPushButton::clicked, this, [this] { SetExpanded(!m_expanded); });
+    m_title = new QLabel("Action en cours", this);
+    m_title->setObjectName("lblTitre");
+    QFont big = m_title->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    m_title->setFont(big);
+    m_file = new QLabel(this);
+    m_file->setObjectName("lblFichier");
+    m_description = new QLabel("Attente de la fin du processus", this);
+    m_description->setObjectName("lblDescription");
+    m_description->setWordWrap(false);
+    m_wait = new QLabel("Veuillez patienter...", this);
+    m_wait->setObjectName("lblPatienter");
+    m_log = new QTextEdit(this);
+    m_log->setObjectName("reLog");
+    m_log->setReadOnly(true);
+    m_log->setLineWrapMode(QTextEdit::NoWrap);
+    m_detail = new QPushButton("Détail >>", this);
+    m_detail->setObjectName("btnDetail");
+    m_detail->setToolTip("Afficher le détail");
+    connect(m_detail, &QPushButton::clicked, this, [this] { SetExpanded(!m_expanded); });
 
-  auto *layout = new QVBoxLayout(this);
-  layout->addWidget(m_title);
-  layout->addWidget(m_file);
-  layout->addWidget(m_description);
-  layout->addWidget(m_wait);
-  auto *buttons = new QHBoxLayout;
-  buttons->setObjectName("buttons");
-  buttons->addStretch();
-  buttons->addWidget(m_detail);
-  layout->addLayout(buttons);
-  layout->addWidget(m_log, 1);
-  SetExpanded(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_title);
+    layout->addWidget(m_file);
+    layout->addWidget(m_description);
+    layout->addWidget(m_wait);
+    auto *buttons = new QHBoxLayout;
+    buttons->setObjectName("buttons");
+    buttons->addStretch();
+    buttons->addWidget(m_detail);
+    layout->addLayout(buttons);
+    layout->addWidget(m_log, 1);
+    SetExpanded(false);
 }
 
-void TFormIbMessage::SetTitle(const QString &title) { m_title->setText(title); }
-void TFormIbMessage::SetFileName(const QString &name) { m_file->setText(name); }
-void TFormIbMessage::SetDescription(const QString &text) { m_description->setText(text); }
-
-void TFormIbMessage::AddLine(const QString &line) {
-  m_description->setText(line);
-  m_lines << line;
-  while (m_lines.size() > kMaxLogLines)
-    m_lines.removeFirst();
-  m_log->setPlainText(m_lines.join('\n'));
-  m_log->moveCursor(QTextCursor::End);
+void TFormIbMessage::SetTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+void TFormIbMessage::SetFileName(const QString &name)
+{
+    m_file->setText(name);
+}
+void TFormIbMessage::SetDescription(const QString &text)
+{
+    m_description->setText(text);
 }
 
-void TFormIbMessage::SetExpanded(bool on) {
-  m_expanded = on;
-  m_log->setVisible(on);
-  m_detail->setText(on ? "<< Détail" : "Détail >>");
-  m_detail->setToolTip(on ? "Cacher le détail" : "Afficher le détail");
-  const int h = on ? kExpandedHeight : kCollapsedHeight;
-  setMinimumHeight(h);
-  setMaximumHeight(on ? QWIDGETSIZE_MAX : h);
-  resize(width(), h);
+void TFormIbMessage::AddLine(const QString &line)
+{
+    m_description->setText(line);
+    m_lines << line;
+    while (m_lines.size() > kMaxLogLines)
+        m_lines.removeFirst();
+    m_log->setPlainText(m_lines.join('\n'));
+    m_log->moveCursor(QTextCursor::End);
+}
+
+void TFormIbMessage::SetExpanded(bool on)
+{
+    m_expanded = on;
+    m_log->setVisible(on);
+    m_detail->setText(on ? "<< Détail" : "Détail >>");
+    m_detail->setToolTip(on ? "Cacher le détail" : "Afficher le détail");
+    const int h = on ? kExpandedHeight : kCollapsedHeight;
+    setMinimumHeight(h);
+    setMaximumHeight(on ? QWIDGETSIZE_MAX : h);
+    resize(width(), h);
 }
 
 // ---------------------------------------------------------------------------
 
-TFCopyProgressIB::TFCopyProgressIB(QWidget *parent) : TFormIbMessage(parent) {
-  setObjectName("FCopyProgressIB");
-  setModal(true);
-  m_animation = new QProgressBar(this);
-  m_animation->setObjectName("aniCopie");
-  m_animation->setRange(0, 0);  // runs while the window is open
-  m_animation->setTextVisible(false);
-  m_cancel = new QPushButton("Annuler", this);
-  m_cancel->setObjectName("btnAnnuler");
-  m_cancel->hide();
-  auto *layout = static_cast<QVBoxLayout *>(this->layout());
-  layout->insertWidget(1, m_animation);
-  if (auto *buttons = findChild<QHBoxLayout *>("buttons"))
-    buttons->insertWidget(0, m_cancel);
-  connect(m_cancel, &QPushButton::clicked, this, [this] {
+TFCopyProgressIB::TFCopyProgressIB(QWidget *parent) : TFormIbMessage(parent)
+{
+    setObjectName("FCopyProgressIB");
+    setModal(true);
+    m_animation = new QProgressBar(this);
+    m_animation->setObjectName("aniCopie");
+    m_animation->setRange(0, 0); // runs while the window is open
+    m_animation->setTextVisible(false);
+    m_cancel = new QPushButton("Annuler", this);
+    m_cancel->setObjectName("btnAnnuler");
+    m_cancel->hide();
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    layout->insertWidget(1, m_animation);
+    if (auto *buttons = findChild<QHBoxLayout *>("buttons"))
+        buttons->insertWidget(0, m_cancel);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (m_finished)
+            accept();
+        else
+            emit cancelRequested();
+    });
+}
+
+void TFCopyProgressIB::SetFinished()
+{
+    m_finished = true;
+    m_animation->setRange(0, 1);
+    m_animation->setValue(1);
+    m_cancel->setText("OK");
+    m_cancel->setEnabled(true);
+    m_cancel->show();
+    setCursor(Qt::ArrowCursor);
+}
+
+void TFCopyProgressIB::closeEvent(QCloseEvent *event)
+{
     if (m_finished)
-      accept();
+        event->accept();
     else
-      emit cancelRequested();
-  });
+        event->ignore();
 }
 
-void TFCopyProgressIB::SetFinished() {
-  m_finished = true;
-  m_animation->setRange(0, 1);
-  m_animation->setValue(1);
-  m_cancel->setText("OK");
-  m_cancel->setEnabled(true);
-  m_cancel->show();
-  setCursor(Qt::ArrowCursor);
-}
-
-void TFCopyProgressIB::closeEvent(QCloseEvent *event) {
-  if (m_finished)
-    event->accept();
-  else
-    event->ignore();
-}
-
-void TFCopyProgressIB::keyPressEvent(QKeyEvent *event) {
-  if (event->key() == Qt::Key_Escape && !m_finished)
-    return;  // Escape would close the dialog behind the tool's back
-  TFormIbMessage::keyPressEvent(event);
+void TFCopyProgressIB::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && !m_finished)
+        return; // Escape would close the dialog behind the tool's back
+    TFormIbMessage::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------------------
 
-TFormIbErrorMessage::TFormIbErrorMessage(QWidget *parent) : TFormIbMessage(parent) {
-  setObjectName("FormIbErrorMessage");
-  setCursor(Qt::ArrowCursor);
-  SetTitle("Echec de l'opération");
-  SetDescription("Description de l'opération");
-  m_wait->hide();
-  m_hint = new QLabel("Cliquez sur le bouton détail pour avoir plus d'informations...", this);
-  m_hint->setObjectName("lblAide");
-  m_ok = new QPushButton("OK", this);
-  m_ok->setObjectName("btnOk");
-  m_ok->setDefault(true);
-  auto *layout = static_cast<QVBoxLayout *>(this->layout());
-  layout->insertWidget(3, m_hint);
-  if (auto *buttons = findChild<QHBoxLayout *>("buttons"))
-    buttons->addWidget(m_ok);
-  connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+TFormIbErrorMessage::TFormIbErrorMessage(QWidget *parent) : TFormIbMessage(parent)
+{
+    setObjectName("FormIbErrorMessage");
+    setCursor(Qt::ArrowCursor);
+    SetTitle("Echec de l'opération");
+    SetDescription("Description de l'opération");
+    m_wait->hide();
+    m_hint = new QLabel("Cliquez sur le bouton détail pour avoir plus d'informations...", this);
+    m_hint->setObjectName("lblAide");
+    m_ok = new QPushButton("OK", this);
+    m_ok->setObjectName("btnOk");
+    m_ok->setDefault(true);
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    layout->insertWidget(3, m_hint);
+    if (auto *buttons = findChild<QHBoxLayout *>("buttons"))
+        buttons->addWidget(m_ok);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TFormIbErrorMessage::SetFailure(const QString &description, const QString &command,
-                                     const QStringList &output) {
-  SetDescription(description);
-  m_lines.clear();
-  QStringList log{"La commande :", command, QString(), "a retourné le message suivant :"};
-  log << output;
-  m_lines = log;
-  m_log->setPlainText(log.join('\n'));
+void TFormIbErrorMessage::SetFailure(const QString &description, const QString &command, const QStringList &output)
+{
+    SetDescription(description);
+    m_lines.clear();
+    QStringList log{"La commande :", command, QString(), "a retourné le message suivant :"};
+    log << output;
+    m_lines = log;
+    m_log->setPlainText(log.join('\n'));
 }
 
-}  // namespace maint
+} // namespace maint

@@ -11,21 +11,22 @@ class QPushButton;
 
 namespace maint {
 
-class TFormSelectUnite : public QDialog {
-  Q_OBJECT
+class TFormSelectUnite : public QDialog
+{
+    Q_OBJECT
 public:
-  // unitKind 3 local disks, 4 network units (of one server when given).
-  TFormSelectUnite(int unitKind, const QString &message, const QStringList &drives, const QString &preselect,
-                   QWidget *parent = nullptr);
-  QString Drive() const;
+    // unitKind 3 local disks, 4 network units (of one server when given).
+    TFormSelectUnite(int unitKind, const QString &message, const QStringList &drives, const QString &preselect,
+                     QWidget *parent = nullptr);
+    QString Drive() const;
 
-  QLabel *lblMessage;
-  QComboBox *cbxUnite;
-  QPushButton *bbtOk;
-  QPushButton *bbtAnnuler;
+    QLabel *lblMessage;
+    QComboBox *cbxUnite;
+    QPushButton *bbtOk;
+    QPushButton *bbtAnnuler;
 
 private:
-  void UpdateOk();
+    void UpdateOk();
 };
 
 // The drives of that kind (and server); exactly one is returned without
@@ -33,4 +34,4 @@ private:
 QString SelectUnite(int unitKind, const QString &message, const QString &server, const QString &preselect,
                     QWidget *parent = nullptr);
 
-}  // namespace maint
+} // namespace maint

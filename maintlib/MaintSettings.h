@@ -21,4 +21,4 @@ QString PasswordAlphabet();
 inline constexpr char kDefaultIbFactoryPassword[] = "wolfgrain";
 QString IbFactoryPassword();
 
-}  // namespace maint
+} // namespace maint

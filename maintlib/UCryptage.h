@@ -14,4 +14,4 @@ bool IsEtabCode(const QString &code);
 // the password alphabet); empty for an invalid code. Never log the result.
 QString DerivePassword(const QString &code);
 
-}  // namespace maint
+} // namespace maint

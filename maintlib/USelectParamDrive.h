@@ -17,4 +17,4 @@ QString SelectParamDrive(int unitKind, QWidget *parent = nullptr);
 QString ProgramFileName();
 void SetProgramFileName(const QString &name);
 
-}  // namespace maint
+} // namespace maint

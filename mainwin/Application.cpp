@@ -18,7 +18,10 @@ std::function<void(int)> &fatalExitHook()
 }
 } // namespace
 
-void TApplication::setFatalExit(std::function<void(int)> exit) { fatalExitHook() = std::move(exit); }
+void TApplication::setFatalExit(std::function<void(int)> exit)
+{
+    fatalExitHook() = std::move(exit);
+}
 
 void TApplication::fatalExit(int code)
 {
@@ -28,10 +31,7 @@ void TApplication::fatalExit(int code)
         QCoreApplication::exit(code);
 }
 
-TApplication::TApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
-{
-}
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {

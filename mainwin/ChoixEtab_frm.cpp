@@ -47,8 +47,7 @@ bool placeEtabQuery(TdmdMain *dmd, QTableView *grid)
     return true;
 }
 
-TfrmChoixEtab::TfrmChoixEtab(TdmdMain *dmd, TfrmMain *main)
-    : QDialog(main), m_dmd(dmd), m_main(main)
+TfrmChoixEtab::TfrmChoixEtab(TdmdMain *dmd, TfrmMain *main) : QDialog(main), m_dmd(dmd), m_main(main)
 {
     setObjectName(QStringLiteral("frmChoixEtab"));
     setWindowTitle(QStringLiteral("Choix de l'établissement"));

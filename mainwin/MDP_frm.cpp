@@ -45,7 +45,10 @@ TfrmMDP::TfrmMDP(TdmdMDP *dmd, const QString &userName, QWidget *parent)
     m_dmd->Open();
 }
 
-TfrmMDP::~TfrmMDP() { m_dmd->Close(); }
+TfrmMDP::~TfrmMDP()
+{
+    m_dmd->Close();
+}
 
 void TfrmMDP::onOk()
 {

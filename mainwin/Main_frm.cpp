@@ -66,17 +66,17 @@ const QString kDefault = QStringLiteral("Default");
 const QString kNoEtab = QStringLiteral("Veuillez sélectionner un établissement");
 const QString kTooMany = QStringLiteral("Trop de fenêtres ouvertes");
 const QString kAdminNoVisit = QStringLiteral("L'utilisateur \"admin\" ne peut pas créer de passage");
-const QString kUpdateWindows = QStringLiteral(
-    "Une ou plusieurs fenêtres sont ouvertes en mise à jour. Toutes les informations saisies "
-    "seront perdues. \rVoulez-vous continuer ?");
+const QString kUpdateWindows =
+    QStringLiteral("Une ou plusieurs fenêtres sont ouvertes en mise à jour. Toutes les informations saisies "
+                   "seront perdues. \rVoulez-vous continuer ?");
 const QString kAdmin = QStringLiteral("admin");
 const int kRestoredHeight = 462;
 
 // Names of the windows that stay visible whatever the establishment.
 const QStringList kKeptVisible = {
-    QStringLiteral("frmEtablissement"), QStringLiteral("frmPersMed"), QStringLiteral("frmActAE"),
-    QStringLiteral("frmActRE"), QStringLiteral("frmActMPDA"), QStringLiteral("frmActReunion"),
-    QStringLiteral("frmActFormation"), QStringLiteral("frmActDivers"), QStringLiteral("frmActProjet")};
+    QStringLiteral("frmEtablissement"), QStringLiteral("frmPersMed"),   QStringLiteral("frmActAE"),
+    QStringLiteral("frmActRE"),         QStringLiteral("frmActMPDA"),   QStringLiteral("frmActReunion"),
+    QStringLiteral("frmActFormation"),  QStringLiteral("frmActDivers"), QStringLiteral("frmActProjet")};
 
 // Dates "dd/mm" of the school-year change: a valid day and month, or 01/09.
 QDate changeDate(const QString &dayMonth, int year)
@@ -107,10 +107,9 @@ bool validDayMonth(const QString &text)
 }
 
 // Which edit commands each toolbar state enables: A, M, S, I.
-constexpr bool kStates[9][4] = {
-    {false, false, false, false}, {true, false, false, false}, {false, false, true, false},
-    {false, false, false, true},  {false, true, true, false},  {false, true, false, true},
-    {false, false, true, true},   {false, true, true, true},   {true, true, true, false}};
+constexpr bool kStates[9][4] = {{false, false, false, false}, {true, false, false, false}, {false, false, true, false},
+                                {false, false, false, true},  {false, true, true, false},  {false, true, false, true},
+                                {false, false, true, true},   {false, true, true, true},   {true, true, true, false}};
 
 // The frame an unchosen exit() must still secure (null when none).
 TfrmMain *g_liveFrame = nullptr;
@@ -119,14 +118,19 @@ TfrmMain *g_liveFrame = nullptr;
 
 // ------------------------------------------------------------------ settings
 
-QString TfrmMain::readSetting(const QString &name) { return AppRegistry::read(name); }
+QString TfrmMain::readSetting(const QString &name)
+{
+    return AppRegistry::read(name);
+}
 
-void TfrmMain::writeSetting(const QString &name, const QString &value) { AppRegistry::write(name, value); }
+void TfrmMain::writeSetting(const QString &name, const QString &value)
+{
+    AppRegistry::write(name, value);
+}
 
 // ------------------------------------------------------------------ window
 
-TfrmMain::TfrmMain(TdmdMain *dmd, QWidget *parent)
-    : QMainWindow(parent), m_dmd(dmd)
+TfrmMain::TfrmMain(TdmdMain *dmd, QWidget *parent) : QMainWindow(parent), m_dmd(dmd)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("TELMORA"));
@@ -139,8 +143,8 @@ TfrmMain::TfrmMain(TdmdMain *dmd, QWidget *parent)
     m_mdi = new QMdiArea(central);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
     layout->addWidget(m_mdi, 1);
-    lblAnneeWarning = new QLabel(
-        QStringLiteral("ATTENTION : LE CHANGEMENT D'ANNÉE SCOLAIRE N'A PAS ÉTÉ EFFECTUÉ"), central);
+    lblAnneeWarning =
+        new QLabel(QStringLiteral("ATTENTION : LE CHANGEMENT D'ANNÉE SCOLAIRE N'A PAS ÉTÉ EFFECTUÉ"), central);
     lblAnneeWarning->setObjectName(QStringLiteral("lblAnneeWarning"));
     lblAnneeWarning->setAlignment(Qt::AlignCenter);
     lblAnneeWarning->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
@@ -167,12 +171,14 @@ TfrmMain::TfrmMain(TdmdMain *dmd, QWidget *parent)
     });
 #endif
     g_liveFrame = this;
-    static const bool registered = std::atexit([] {
-        if (TfrmMain *frame = g_liveFrame) {
-            ProgramLog::write(QStringLiteral("Sortie du programme sans fermeture (connexion à l'affichage perdue ?)"));
-            frame->shutdown();
-        }
-    }) == 0;
+    static const bool registered =
+        std::atexit([] {
+            if (TfrmMain *frame = g_liveFrame) {
+                ProgramLog::write(
+                    QStringLiteral("Sortie du programme sans fermeture (connexion à l'affichage perdue ?)"));
+                frame->shutdown();
+            }
+        }) == 0;
     Q_UNUSED(registered);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *) {
         if (!m_mdi->activeSubWindow())
@@ -197,7 +203,8 @@ TfrmMain::~TfrmMain()
 
 QMenu *TfrmMain::menuNamed(const QString &objectName) const
 {
-    for (QMenu *m : {mnuFichier, mnuEdition, mnuPassage, mnuMedical, mnuActivites, mnuEtats, mnuStats, mnuFenetre, mnuAide})
+    for (QMenu *m :
+         {mnuFichier, mnuEdition, mnuPassage, mnuMedical, mnuActivites, mnuEtats, mnuStats, mnuFenetre, mnuAide})
         if (m && m->objectName() == objectName)
             return m;
     return menuBar()->findChild<QMenu *>(objectName, Qt::FindDirectChildrenOnly);
@@ -231,7 +238,10 @@ QAction *TfrmMain::makeAction(const CommandSpec &spec)
     return a;
 }
 
-QAction *TfrmMain::action(const QString &objectName) const { return m_actions.value(objectName); }
+QAction *TfrmMain::action(const QString &objectName) const
+{
+    return m_actions.value(objectName);
+}
 
 frame::RefusalState TfrmMain::refusalState() const
 {
@@ -294,9 +304,15 @@ void TfrmMain::addFactory(ChildKind kind, ChildFactory factory)
             }
 }
 
-bool TfrmMain::isImplemented(QAction *a) const { return a->property("implemented").toBool(); }
+bool TfrmMain::isImplemented(QAction *a) const
+{
+    return a->property("implemented").toBool();
+}
 
-void TfrmMain::setCommandEnabled(QAction *a, bool on) { a->setEnabled(on && isImplemented(a)); }
+void TfrmMain::setCommandEnabled(QAction *a, bool on)
+{
+    a->setEnabled(on && isImplemented(a));
+}
 
 void TfrmMain::buildActions()
 {
@@ -304,15 +320,24 @@ void TfrmMain::buildActions()
     for (const auto &[name, caption] : frame::menus()) {
         QMenu *m = menuBar()->addMenu(caption);
         m->setObjectName(name);
-        if (name == QLatin1String("mnuFichier")) mnuFichier = m;
-        else if (name == QLatin1String("mnuEdition")) mnuEdition = m;
-        else if (name == QLatin1String("mnuPassage")) mnuPassage = m;
-        else if (name == QLatin1String("mnuMedical")) mnuMedical = m;
-        else if (name == QLatin1String("mnuActivites")) mnuActivites = m;
-        else if (name == QLatin1String("mnuEtats")) mnuEtats = m;
-        else if (name == QLatin1String("mnuStats")) mnuStats = m;
-        else if (name == QLatin1String("mnuFenetre")) mnuFenetre = m;
-        else if (name == QLatin1String("mnuAide")) mnuAide = m;
+        if (name == QLatin1String("mnuFichier"))
+            mnuFichier = m;
+        else if (name == QLatin1String("mnuEdition"))
+            mnuEdition = m;
+        else if (name == QLatin1String("mnuPassage"))
+            mnuPassage = m;
+        else if (name == QLatin1String("mnuMedical"))
+            mnuMedical = m;
+        else if (name == QLatin1String("mnuActivites"))
+            mnuActivites = m;
+        else if (name == QLatin1String("mnuEtats"))
+            mnuEtats = m;
+        else if (name == QLatin1String("mnuStats"))
+            mnuStats = m;
+        else if (name == QLatin1String("mnuFenetre"))
+            mnuFenetre = m;
+        else if (name == QLatin1String("mnuAide"))
+            mnuAide = m;
     }
     for (const CommandSpec &spec : frame::menuCommands()) {
         QAction *a = makeAction(spec);
@@ -395,8 +420,8 @@ void TfrmMain::buildActions()
     // the others once they have a handler.
     for (QAction *a : std::as_const(m_actions)) {
         const CommandSpec &spec = m_specs[a->objectName()];
-        a->setProperty("implemented", spec.opens ? m_factories.contains(*spec.opens)
-                                                 : m_handlers.contains(a->objectName()));
+        a->setProperty("implemented",
+                       spec.opens ? m_factories.contains(*spec.opens) : m_handlers.contains(a->objectName()));
         if (!isImplemented(a))
             a->setEnabled(false);
     }
@@ -412,15 +437,17 @@ void TfrmMain::buildActions()
     tbtEleves = tb->addAction(QStringLiteral("&Elèves"), this, [this] { openListWindow(ChildKind::PupilList); });
     tbtEleves->setObjectName(QStringLiteral("tbtEleves"));
     tbtEleves->setProperty("childKind", int(ChildKind::PupilList));
-    tbtPersonnels = tb->addAction(QStringLiteral("Pers&onnels"), this, [this] { openListWindow(ChildKind::StaffList); });
+    tbtPersonnels =
+        tb->addAction(QStringLiteral("Pers&onnels"), this, [this] { openListWindow(ChildKind::StaffList); });
     tbtPersonnels->setObjectName(QStringLiteral("tbtPersonnels"));
     tbtPersonnels->setProperty("childKind", int(ChildKind::StaffList));
     tbtEleves->setEnabled(false);
     tbtPersonnels->setEnabled(false);
     tb->addSeparator();
-    const QList<std::pair<const char *, const char *>> edits = {
-        {"tbtAjouter", "Ajouter"}, {"tbtModifier", "&Modifier / Consulter"},
-        {"tbtSupprimer", "Supprimer"}, {"tbtImprimer", "Imprimer"}};
+    const QList<std::pair<const char *, const char *>> edits = {{"tbtAjouter", "Ajouter"},
+                                                                {"tbtModifier", "&Modifier / Consulter"},
+                                                                {"tbtSupprimer", "Supprimer"},
+                                                                {"tbtImprimer", "Imprimer"}};
     for (int i = 0; i < edits.size(); ++i) {
         if (i == 3)
             tb->addSeparator();
@@ -528,7 +555,8 @@ void TfrmMain::protectDataFiles(bool afterUnsecuring)
         return;
     // The database was inside the container, the sign that no other program
     // of the suite runs: what a securing killed half-way left goes.
-    const QStringList stale = data.entryList({QStringLiteral(".telmora.zip.*")}, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList stale =
+        data.entryList({QStringLiteral(".telmora.zip.*")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : stale) {
         QFile::remove(data.filePath(name));
         ProgramLog::write(QStringLiteral("Fichier temporaire abandonné supprimé : ") + name);
@@ -712,8 +740,9 @@ void TfrmMain::CheckSchoolYear()
         } else {
             year->setEnabled(false);
         }
-        m_panels[2]->setText(QStringLiteral(" Année scolaire TELMORA en cours : ") + QString::number(m_context.SchoolYear()) +
-                             QLatin1Char('-') + QString::number(m_context.SchoolYear() + 1));
+        m_panels[2]->setText(QStringLiteral(" Année scolaire TELMORA en cours : ") +
+                             QString::number(m_context.SchoolYear()) + QLatin1Char('-') +
+                             QString::number(m_context.SchoolYear() + 1));
     } catch (...) {
         if (m_dmd->IBqryAnnee.isOpen())
             m_dmd->IBqryAnnee.close();
@@ -956,11 +985,16 @@ TChildWindow *TfrmMain::findChildWindow(ChildKind kind, int tag, int personId) c
 QString TfrmMain::openFailure(ChildKind kind, QChar mode)
 {
     switch (kind) {
-    case ChildKind::PupilList: return QStringLiteral("Impossible d'ouvrir la liste des élèves");
-    case ChildKind::StaffList: return QStringLiteral("Impossible d'ouvrir la liste des personnels");
-    case ChildKind::PersMed: return QStringLiteral("Impossible d'ouvrir la liste des personnels de santé");
-    case ChildKind::History: return QStringLiteral("Impossible d'ouvrir l'historique des passages");
-    case ChildKind::Synthesis: return QStringLiteral("Impossible d'ouvrir la synthèse des passages");
+    case ChildKind::PupilList:
+        return QStringLiteral("Impossible d'ouvrir la liste des élèves");
+    case ChildKind::StaffList:
+        return QStringLiteral("Impossible d'ouvrir la liste des personnels");
+    case ChildKind::PersMed:
+        return QStringLiteral("Impossible d'ouvrir la liste des personnels de santé");
+    case ChildKind::History:
+        return QStringLiteral("Impossible d'ouvrir l'historique des passages");
+    case ChildKind::Synthesis:
+        return QStringLiteral("Impossible d'ouvrir la synthèse des passages");
     case ChildKind::Visit:
         if (mode == QLatin1Char('N'))
             return QStringLiteral("Impossible d'ouvrir un nouveau passage");
@@ -1039,7 +1073,7 @@ void TfrmMain::openListWindow(ChildKind kind)
         openFromFactory(kind, ChildRequest{});
     } catch (...) {
         throw ETelmora(kind == ChildKind::PupilList ? QStringLiteral("Impossible d'ouvrir la liste des élèves")
-                                                     : QStringLiteral("Impossible d'ouvrir la liste des personnels"));
+                                                    : QStringLiteral("Impossible d'ouvrir la liste des personnels"));
     }
 }
 
@@ -1051,8 +1085,8 @@ void TfrmMain::OpenVisitWindow(QChar mode, int visitNumber)
     }
     bool readOnly = false;
     for (TChildWindow *w : childWindows()) {
-        if (w->kind() != ChildKind::Visit || w->personId() != m_context.CurrentPersonId() || w->tag() != m_context.CurrentEtabId() ||
-            !w->isUpdateMode())
+        if (w->kind() != ChildKind::Visit || w->personId() != m_context.CurrentPersonId() ||
+            w->tag() != m_context.CurrentEtabId() || !w->isUpdateMode())
             continue;
         if (mode == QLatin1Char('N')) {
             MessageService::showInformation(
@@ -1110,7 +1144,8 @@ void TfrmMain::OpenVisitHistory()
 
 void TfrmMain::OpenPreviousYears()
 {
-    if (TChildWindow *w = findChildWindow(ChildKind::PreviousYears, m_context.CurrentEtabId(), m_context.CurrentPersonId())) {
+    if (TChildWindow *w =
+            findChildWindow(ChildKind::PreviousYears, m_context.CurrentEtabId(), m_context.CurrentPersonId())) {
         restoreChild(w);
         return;
     }
@@ -1160,10 +1195,18 @@ void TfrmMain::editCommand(TChildWindow::EditCommand cmd)
     if (!w || !w->handles(cmd))
         return;
     switch (cmd) {
-    case TChildWindow::EditCommand::Ajouter: w->Ajouter(); break;
-    case TChildWindow::EditCommand::Modifier: w->Modifier(); break;
-    case TChildWindow::EditCommand::Supprimer: w->Supprimer(); break;
-    case TChildWindow::EditCommand::Imprimer: w->Imprimer(); break;
+    case TChildWindow::EditCommand::Ajouter:
+        w->Ajouter();
+        break;
+    case TChildWindow::EditCommand::Modifier:
+        w->Modifier();
+        break;
+    case TChildWindow::EditCommand::Supprimer:
+        w->Supprimer();
+        break;
+    case TChildWindow::EditCommand::Imprimer:
+        w->Imprimer();
+        break;
     }
 }
 
@@ -1273,8 +1316,8 @@ bool TfrmMain::askUpdateWindows(bool wholeProgram, bool *alreadyYes)
     for (int i = windows.size() - 1; i >= 0; --i) {
         TChildWindow *w = windows[i];
         const bool mine = wholeProgram || w->tag() == m_context.CurrentEtabId();
-        const bool asks = (w->kind() == ChildKind::Visit && w->isUpdateMode() && mine) ||
-                          (w->kind() == ChildKind::Medical && mine);
+        const bool asks =
+            (w->kind() == ChildKind::Visit && w->isUpdateMode() && mine) || (w->kind() == ChildKind::Medical && mine);
         if (!asks)
             continue;
         if (alreadyYes && *alreadyYes)

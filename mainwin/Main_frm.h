@@ -26,7 +26,7 @@ class QToolButton;
 namespace tlm::core {
 class TdmdMain;
 class TLoginDialog;
-}
+} // namespace tlm::core
 
 namespace tlm::mainwin {
 
@@ -45,7 +45,6 @@ public:
     EAbort() : std::runtime_error("Opération abandonnée") {}
     static QString text() { return QStringLiteral("Opération abandonnée"); }
 };
-
 
 class TfrmMain : public QMainWindow, public frame::TFrameHost, public frame::TFrameRegistry
 {
@@ -99,7 +98,7 @@ public:
     // ---- child windows
     void addFactory(ChildKind kind, ChildFactory factory) override;
     bool hasChildFactory(ChildKind kind) const { return m_factories.contains(kind); }
-    QList<TChildWindow *> childWindows() const;       // in creation order
+    QList<TChildWindow *> childWindows() const; // in creation order
     TChildWindow *activeChild() const override;
     // Adds a window made outside the factories (tests, lists) to the frame.
     void addChild(TChildWindow *w);
@@ -204,8 +203,8 @@ private:
     QHash<ChildKind, ChildFactory> m_factories;
     QHash<QAction *, ChildKind> m_activityActions;
     QMenu *mnuFichier = nullptr, *mnuEdition = nullptr, *mnuPassage = nullptr, *mnuMedical = nullptr,
-          *mnuActivites = nullptr, *mnuEtats = nullptr, *mnuStats = nullptr, *mnuFenetre = nullptr,
-          *mnuAide = nullptr, *mnuEtab = nullptr, *mnuUsers = nullptr;
+          *mnuActivites = nullptr, *mnuEtats = nullptr, *mnuStats = nullptr, *mnuFenetre = nullptr, *mnuAide = nullptr,
+          *mnuEtab = nullptr, *mnuUsers = nullptr;
     QActionGroup *m_etabGroup = nullptr, *m_userGroup = nullptr;
     QList<QAction *> m_toolbarEdit; // toolbar Ajouter, Modifier, Supprimer, Imprimer
     QAction *tbtEleves = nullptr, *tbtPersonnels = nullptr;

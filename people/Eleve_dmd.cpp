@@ -60,14 +60,15 @@ PersonListConfig TdmdEleve::listConfig()
         QStringLiteral("CREATE DESCENDING INDEX T_AREVOIR_E ON T_ELE (AREVOIR)"),
         QStringLiteral("CREATE DESCENDING INDEX T_UAARNE_E ON T_ELE (UAARNE)"),
     };
-    c.workInsert = QStringLiteral("insert into T_ELE (ELEID,FICHPAT,FICHINF,VACCIN,HISTO,ACCIDENT,ANNPREC,AREVOIR,UAARNE)\n"
-                                  "values (:ELEID,:FICHPAT,:FICHINF,:VACCIN,:HISTO,:ACCIDENT,:ANNPREC,:AREVOIR,:UAARNE)");
+    c.workInsert =
+        QStringLiteral("insert into T_ELE (ELEID,FICHPAT,FICHINF,VACCIN,HISTO,ACCIDENT,ANNPREC,AREVOIR,UAARNE)\n"
+                       "values (:ELEID,:FICHPAT,:FICHINF,:VACCIN,:HISTO,:ACCIDENT,:ANNPREC,:AREVOIR,:UAARNE)");
     const QString byName = QStringLiteral("E.ELENOM,E.ELEPRE");
     const QString nom = QStringLiteral("E.ELENOM");
     c.sorts = {
         {false, byName, nom, QStringLiteral("Liste triée par nom"), QStringLiteral("Echec du tri par nom")},
-        {false, QStringLiteral("E.ELEPRE,E.ELENOM"), QStringLiteral("E.ELEPRE"), QStringLiteral("Liste triée par prénom"),
-         QStringLiteral("Echec du tri par prénoms")},
+        {false, QStringLiteral("E.ELEPRE,E.ELENOM"), QStringLiteral("E.ELEPRE"),
+         QStringLiteral("Liste triée par prénom"), QStringLiteral("Echec du tri par prénoms")},
         {false, QStringLiteral("E.DIVCOD,E.ELENOM,E.ELEPRE"), QStringLiteral("E.DIVCOD"),
          QStringLiteral("Liste triée par division"), QStringLiteral("Echec du tri par division")},
         {true, QStringLiteral("T.AREVOIR desc,") + byName, nom, QStringLiteral("Liste triée par élève à revoir"),
@@ -131,13 +132,14 @@ void TdmdEleve::computeOwnIndicators(QHash<int, PersonIndicators> &ind)
     runGrouped(QStringLiteral("select F.ELEID, F.ELFIPU, F.ELFIPAI, F.ELFIHAND from F_ELFI F") +
                    membersJoin(QStringLiteral("F"), QStringLiteral("ELEID")),
                [&](FbStatement &st) {
-                   ind[st.value(0).toInt()].fichinf = infirmaryIndicator(
-                       st.value(1).toString(), st.value(2).toString(), st.value(3).toString());
+                   ind[st.value(0).toInt()].fichinf =
+                       infirmaryIndicator(st.value(1).toString(), st.value(2).toString(), st.value(3).toString());
                });
     runGrouped(QStringLiteral("select F.ELEID, F.PATHALLE, F.PATHMEDI from F_PATH F") +
                    membersJoin(QStringLiteral("F"), QStringLiteral("ELEID")),
                [&](FbStatement &st) {
-                   ind[st.value(0).toInt()].fichpat = pathologyIndicator(st.value(1).toString(), st.value(2).toString());
+                   ind[st.value(0).toInt()].fichpat =
+                       pathologyIndicator(st.value(1).toString(), st.value(2).toString());
                });
     runGrouped(QStringLiteral("select distinct V.ELEID from F_VACCEL V") +
                    membersJoin(QStringLiteral("V"), QStringLiteral("ELEID")),
@@ -196,7 +198,9 @@ void TdmdEleve::openAll()
 
 void TdmdEleve::updateDetails()
 {
-    const auto v = [this](const char *f) { return IBdtsList.isOpen() && !IBdtsList.isEmpty() ? IBdtsList.value(QString::fromLatin1(f)) : QVariant(); };
+    const auto v = [this](const char *f) {
+        return IBdtsList.isOpen() && !IBdtsList.isEmpty() ? IBdtsList.value(QString::fromLatin1(f)) : QVariant();
+    };
     const QVariant etab = m_etab;
     openQuery(IBqryResp, QStringLiteral("select * from F_ERE where ERENO=:ERENO and UAARNE=:UAARNE"),
               {{QStringLiteral("ERENO"), v("ERENO")}, {QStringLiteral("UAARNE"), etab}});
@@ -208,7 +212,8 @@ void TdmdEleve::updateDetails()
               {{QStringLiteral("ELENOET"), v("ELENOET")}, {QStringLiteral("UAARNE"), etab}});
     openQuery(IBqryMef,
               QStringLiteral("select * from F_MEF where MEFLCF=:MEFLCF and MEFLCM=:MEFLCM and UAARNE=:UAARNE"),
-              {{QStringLiteral("MEFLCF"), v("MEFLCF")}, {QStringLiteral("MEFLCM"), v("MEFLCM")},
+              {{QStringLiteral("MEFLCF"), v("MEFLCF")},
+               {QStringLiteral("MEFLCM"), v("MEFLCM")},
                {QStringLiteral("UAARNE"), etab}});
 }
 
@@ -281,11 +286,12 @@ std::optional<PersonRefusal> TdmdEleve::checkEntry(const Entry &e) const
                              QStringLiteral("nom")};
     if (!e.naissance.isValid() || e.naissance > ui::Clock::today())
         return PersonRefusal{QStringLiteral("Date de naissance incorrecte"), QStringLiteral("naissance")};
-    return checkWidths(IBdtsList, {{QStringLiteral("nom"), QStringLiteral("Nom"), QStringLiteral("ELENOM"), e.nom},
-                                   {QStringLiteral("prenom"), QStringLiteral("Prénoms"), QStringLiteral("ELEPRE"), e.prenom},
-                                   {QStringLiteral("division"), QStringLiteral("Division"), QStringLiteral("DIVCOD"), e.division},
-                                   {QStringLiteral("divers"), QStringLiteral("Données diverses"), QStringLiteral("DIVERS"),
-                                    e.divers}});
+    return checkWidths(
+        IBdtsList,
+        {{QStringLiteral("nom"), QStringLiteral("Nom"), QStringLiteral("ELENOM"), e.nom},
+         {QStringLiteral("prenom"), QStringLiteral("Prénoms"), QStringLiteral("ELEPRE"), e.prenom},
+         {QStringLiteral("division"), QStringLiteral("Division"), QStringLiteral("DIVCOD"), e.division},
+         {QStringLiteral("divers"), QStringLiteral("Données diverses"), QStringLiteral("DIVERS"), e.divers}});
 }
 
 void TdmdEleve::saveEntry(const Entry &e)
@@ -304,7 +310,8 @@ void TdmdEleve::saveEntry(const Entry &e)
             [&] {
                 IBdtsList.setValue(QStringLiteral("ELENOM"), core::UpperCopy(e.nom));
                 IBdtsList.setValue(QStringLiteral("ELEPRE"), core::UpperCopy(e.prenom));
-                IBdtsList.setValue(QStringLiteral("ELEDATNAIS"), e.naissance.isValid() ? QVariant(e.naissance) : QVariant());
+                IBdtsList.setValue(QStringLiteral("ELEDATNAIS"),
+                                   e.naissance.isValid() ? QVariant(e.naissance) : QVariant());
                 IBdtsList.setValue(QStringLiteral("ELESEXE"), e.sexe);
                 IBdtsList.setValue(QStringLiteral("ELEREG"), e.regime);
                 IBdtsList.setValue(QStringLiteral("DIVCOD"), core::UpperCopy(e.division));

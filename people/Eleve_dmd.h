@@ -36,7 +36,7 @@ public:
 
     // Only pupils entered by hand (PRESENT "A") can be changed or deleted.
     bool currentIsHandEntered() const;
-    bool hasAddress() const;                 // an F_EAP row with EAPADRE
+    bool hasAddress() const; // an F_EAP row with EAPADRE
     QString regimeLabel(const QString &code) const;
     QString linkLabel(const QString &code) const;
     QString mefLabel() const;
@@ -47,10 +47,11 @@ public:
     void beginInsert();
     // Edits the current pupil (ETelmora when not entered by hand).
     void beginEdit();
-    struct Entry {
+    struct Entry
+    {
         QString nom, prenom;
-        QDate naissance;          // null: blank, or not a date
-        QString naissanceTyped;   // the birth date's text as typed
+        QDate naissance;        // null: blank, or not a date
+        QString naissanceTyped; // the birth date's text as typed
         QString sexe = QStringLiteral("M");
         QString regime = QStringLiteral("0");
         QString division = QStringLiteral("AUTRE");

@@ -120,10 +120,10 @@ void TfrmSaisieEleve::accept()
     if (const auto refusal = m_dmd->checkEntry(e)) {
         MessageService::showError(refusal->message);
         const QHash<QString, QWidget *> fields = {{QStringLiteral("nom"), edtNom},
-                                                 {QStringLiteral("prenom"), edtPrenom},
-                                                 {QStringLiteral("naissance"), medNaissance},
-                                                 {QStringLiteral("division"), cbxDivision},
-                                                 {QStringLiteral("divers"), memDivers}};
+                                                  {QStringLiteral("prenom"), edtPrenom},
+                                                  {QStringLiteral("naissance"), medNaissance},
+                                                  {QStringLiteral("division"), cbxDivision},
+                                                  {QStringLiteral("divers"), memDivers}};
         if (QWidget *w = fields.value(refusal->field))
             w->setFocus();
         return;
@@ -140,9 +140,14 @@ TfrmFicheEtab::TfrmFicheEtab(db::FbQuery &eto, QWidget *parent) : QDialog(parent
     setWindowTitle(QStringLiteral("Fiche établissement"));
     auto *form = new QFormLayout(this);
     const std::pair<const char *, const char *> fields[] = {
-        {"Code RNE", "ETOCOD"},       {"Sigle", "ETOSIG"},       {"Dénomination", "ETONOM"},
-        {"Lieu distribué", "ETOLDS"}, {"Adresse", "ETOADR"},     {"Code Postal", "ETOCPL"},
-        {"Libellé d'acheminement", "ETOBDS"}, {"Secteur", "ETOSECT"},
+        {"Code RNE", "ETOCOD"},
+        {"Sigle", "ETOSIG"},
+        {"Dénomination", "ETONOM"},
+        {"Lieu distribué", "ETOLDS"},
+        {"Adresse", "ETOADR"},
+        {"Code Postal", "ETOCPL"},
+        {"Libellé d'acheminement", "ETOBDS"},
+        {"Secteur", "ETOSECT"},
     };
     for (const auto &f : fields) {
         auto *e = new QLineEdit(eto.isEmpty() ? QString() : eto.text(QString::fromLatin1(f.second)).trimmed());
@@ -240,7 +245,10 @@ void TfrmEleve::setTabShown(QWidget *tab, const QString &title, bool shown)
         pgcListe->removeTab(at);
 }
 
-int TfrmEleve::toolbarStateForCurrent() const { return m_eleve->currentIsHandEntered() ? 8 : 1; }
+int TfrmEleve::toolbarStateForCurrent() const
+{
+    return m_eleve->currentIsHandEntered() ? 8 : 1;
+}
 
 void TfrmEleve::currentChanged()
 {
@@ -266,16 +274,19 @@ void TfrmEleve::currentChanged()
     if (any) {
         const auto &prec = m_eleve->IBqryEtabPrec;
         const auto &ad = m_eleve->IBqryEtabAD;
-        lblScolarite->setText(QStringLiteral("Division : %1\nFormation : %2\nRégime : %3\nEntrée : %4\n"
-                                             "Etablissement précédent : %5\nEtablissement l'an dernier : %6")
-                                  .arg(t("DIVCOD"), m_eleve->mefLabel(), m_eleve->regimeLabel(t("ELEREG")),
-                                       d.value(QStringLiteral("ELEDEE")).toDate().toString(QStringLiteral("dd/MM/yyyy")),
-                                       prec.isEmpty() ? t("ETOCOD_EP") : prec.text(QStringLiteral("ETONOM")).trimmed(),
-                                       ad.isEmpty() ? t("ETOCOD_AD") : ad.text(QStringLiteral("ETONOM")).trimmed()));
+        lblScolarite->setText(
+            QStringLiteral("Division : %1\nFormation : %2\nRégime : %3\nEntrée : %4\n"
+                           "Etablissement précédent : %5\nEtablissement l'an dernier : %6")
+                .arg(t("DIVCOD"), m_eleve->mefLabel(), m_eleve->regimeLabel(t("ELEREG")),
+                     d.value(QStringLiteral("ELEDEE")).toDate().toString(QStringLiteral("dd/MM/yyyy")),
+                     prec.isEmpty() ? t("ETOCOD_EP") : prec.text(QStringLiteral("ETONOM")).trimmed(),
+                     ad.isEmpty() ? t("ETOCOD_AD") : ad.text(QStringLiteral("ETONOM")).trimmed()));
         bbtEtabPrec->setEnabled(!prec.isEmpty());
         bbtEtabAD->setEnabled(!ad.isEmpty());
         const auto &r = m_eleve->IBqryResp;
-        const auto rt = [&r](const char *f) { return r.isEmpty() ? QString() : r.text(QString::fromLatin1(f)).trimmed(); };
+        const auto rt = [&r](const char *f) {
+            return r.isEmpty() ? QString() : r.text(QString::fromLatin1(f)).trimmed();
+        };
         lblResponsables->setText(QStringLiteral("%1 %2 (%3)\n%4 %5\n%6 %7\n\n%8 %9 (%10)")
                                      .arg(rt("ERENOM"), rt("EREPRE"), m_eleve->linkLabel(t("ELELI")), rt("EREADR"),
                                           rt("EREADRS"), rt("ERECLD"), rt("ERELCOM"), rt("EREANOM"), rt("EREAPRE"))
@@ -283,31 +294,37 @@ void TfrmEleve::currentChanged()
         QStringList contacts;
         for (int i = 1; i <= 3; ++i) {
             const QByteArray n = QByteArray::number(i);
-            contacts << QStringLiteral("%1 (%2) %3 %4").arg(rt(("ERENP" + n).constData()),
-                                                            m_eleve->linkLabel(rt(("ERELP" + n).constData())),
-                                                            rt(("ERETP" + n).constData()), rt(("EREMEL" + n).constData()));
+            contacts << QStringLiteral("%1 (%2) %3 %4")
+                            .arg(rt(("ERENP" + n).constData()), m_eleve->linkLabel(rt(("ERELP" + n).constData())),
+                                 rt(("ERETP" + n).constData()), rt(("EREMEL" + n).constData()));
         }
         lblContacts->setText(contacts.join(QLatin1Char('\n')));
         const auto &a = m_eleve->IBqryAdresse;
-        lblAdresse->setText(a.isEmpty() ? QString()
-                                        : QStringLiteral("%1\n%2 %3\n%4").arg(a.text(QStringLiteral("EAPADRE")).trimmed(),
-                                                                             a.text(QStringLiteral("EAPCLD")).trimmed(),
-                                                                             a.text(QStringLiteral("EAPLCOM")).trimmed(),
-                                                                             a.text(QStringLiteral("EAPTEL")).trimmed()));
-        lblInformations->setText(QStringLiteral("Date de naissance : %1\nSexe : %2\nRégime : %3\nDivision : %4\n"
-                                                "Données diverses : %5")
-                                     .arg(d.value(QStringLiteral("ELEDATNAIS")).toDate().toString(QStringLiteral("dd/MM/yyyy")),
-                                          t("ELESEXE"), m_eleve->regimeLabel(t("ELEREG")), t("DIVCOD"), t("DIVERS")));
+        lblAdresse->setText(
+            a.isEmpty()
+                ? QString()
+                : QStringLiteral("%1\n%2 %3\n%4")
+                      .arg(a.text(QStringLiteral("EAPADRE")).trimmed(), a.text(QStringLiteral("EAPCLD")).trimmed(),
+                           a.text(QStringLiteral("EAPLCOM")).trimmed(), a.text(QStringLiteral("EAPTEL")).trimmed()));
+        lblInformations->setText(
+            QStringLiteral("Date de naissance : %1\nSexe : %2\nRégime : %3\nDivision : %4\n"
+                           "Données diverses : %5")
+                .arg(d.value(QStringLiteral("ELEDATNAIS")).toDate().toString(QStringLiteral("dd/MM/yyyy")),
+                     t("ELESEXE"), m_eleve->regimeLabel(t("ELEREG")), t("DIVCOD"), t("DIVERS")));
     }
     TfrmPersonList::currentChanged();
 }
 
-bool TfrmEleve::handles(EditCommand cmd) const { return cmd != EditCommand::Imprimer; }
+bool TfrmEleve::handles(EditCommand cmd) const
+{
+    return cmd != EditCommand::Imprimer;
+}
 
 void TfrmEleve::Ajouter()
 {
     if (!m_eleve->canAdd()) {
-        MessageService::showInformation(QStringLiteral("La liste doit être triée par nom pour pouvoir ajouter un élève"));
+        MessageService::showInformation(
+            QStringLiteral("La liste doit être triée par nom pour pouvoir ajouter un élève"));
         return;
     }
     showFailure([this] {

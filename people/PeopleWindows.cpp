@@ -11,15 +11,13 @@ void registerPeopleWindows(frame::TFrameRegistry &frame)
 {
     using frame::ChildKind;
     using frame::ChildRequest;
-    frame.addFactory(ChildKind::PupilList, [](const ChildRequest &r) -> frame::TChildWindow * {
-        return TfrmEleve::create(r.dmd, r.etab);
-    });
+    frame.addFactory(ChildKind::PupilList,
+                     [](const ChildRequest &r) -> frame::TChildWindow * { return TfrmEleve::create(r.dmd, r.etab); });
     frame.addFactory(ChildKind::StaffList, [](const ChildRequest &r) -> frame::TChildWindow * {
         return TfrmPersonnel::create(r.dmd, r.etab);
     });
-    frame.addFactory(ChildKind::PersMed, [](const ChildRequest &r) -> frame::TChildWindow * {
-        return TfrmPersMed::create(r.dmd);
-    });
+    frame.addFactory(ChildKind::PersMed,
+                     [](const ChildRequest &r) -> frame::TChildWindow * { return TfrmPersMed::create(r.dmd); });
 }
 
 } // namespace tlm::people

@@ -16,9 +16,9 @@ TdmdPersMed::TdmdPersMed(core::TdmdMain *main, QObject *parent)
 {
     IBqryPro.setSql(QStringLiteral("select * from F_PRO order by PROLI"));
     IBdtsPersMed.setSelectSql(QStringLiteral("select * from F_MIF order by MIFNOM,MIFPRE"));
-    IBdtsPersMed.setInsertSql(QStringLiteral(
-        "insert into F_MIF (MIFID,MIFNOM,MIFPRE,PROID,MIFADR,MIFVILLE,MIFCP,MIFTEL) "
-        "values (:MIFID,:MIFNOM,:MIFPRE,:PROID,:MIFADR,:MIFVILLE,:MIFCP,:MIFTEL)"));
+    IBdtsPersMed.setInsertSql(
+        QStringLiteral("insert into F_MIF (MIFID,MIFNOM,MIFPRE,PROID,MIFADR,MIFVILLE,MIFCP,MIFTEL) "
+                       "values (:MIFID,:MIFNOM,:MIFPRE,:PROID,:MIFADR,:MIFVILLE,:MIFCP,:MIFTEL)"));
     IBdtsPersMed.setModifySql(QStringLiteral(
         "update F_MIF set MIFNOM=:MIFNOM,MIFPRE=:MIFPRE,PROID=:PROID,MIFADR=:MIFADR,MIFVILLE=:MIFVILLE,MIFCP=:MIFCP,"
         "MIFTEL=:MIFTEL where MIFID=:OLD_MIFID"));
@@ -26,12 +26,11 @@ TdmdPersMed::TdmdPersMed(core::TdmdMain *main, QObject *parent)
     IBdtsPersMed.setCachedUpdates(true);
     IBdtsPersMed.addCalculatedField(QStringLiteral("PROFESSION"), db::FbFieldType::VarChar, 30);
     IBdtsPersMed.setCalcFieldsHandler([this](db::FbRecord &rec) {
-        rec.setValue(QStringLiteral("PROFESSION"),
-                     IBqryPro.lookup(QStringLiteral("PROID"), rec.value(QStringLiteral("PROID")), QStringLiteral("PROLI")));
+        rec.setValue(
+            QStringLiteral("PROFESSION"),
+            IBqryPro.lookup(QStringLiteral("PROID"), rec.value(QStringLiteral("PROID")), QStringLiteral("PROLI")));
     });
-    IBdtsPersMed.onNewRecord = [this](db::FbDataSet &d) {
-        d.setValue(QStringLiteral("MIFID"), m_main->NewPersonId());
-    };
+    IBdtsPersMed.onNewRecord = [this](db::FbDataSet &d) { d.setValue(QStringLiteral("MIFID"), m_main->NewPersonId()); };
 }
 
 TdmdPersMed::~TdmdPersMed()
@@ -67,7 +66,10 @@ int TdmdPersMed::currentId() const
     return IBdtsPersMed.isOpen() && !IBdtsPersMed.isEmpty() ? IBdtsPersMed.value(QStringLiteral("MIFID")).toInt() : 0;
 }
 
-bool TdmdPersMed::locate(int mifid) { return IBdtsPersMed.locate(QStringLiteral("MIFID"), mifid); }
+bool TdmdPersMed::locate(int mifid)
+{
+    return IBdtsPersMed.locate(QStringLiteral("MIFID"), mifid);
+}
 
 TdmdPersMed::Entry TdmdPersMed::currentEntry() const
 {
@@ -111,12 +113,13 @@ std::optional<PersonRefusal> TdmdPersMed::checkEntry(const Entry &e) const
     if (core::IsBlank(e.nom) || core::IsBlank(e.prenom) || e.proid <= 0)
         return PersonRefusal{QStringLiteral("Nom, Prénom et Profession doivent être obligatoirement saisis"),
                              QStringLiteral("nom")};
-    return checkWidths(IBdtsPersMed, {{QStringLiteral("nom"), QStringLiteral("Nom"), QStringLiteral("MIFNOM"), e.nom},
-                                      {QStringLiteral("prenom"), QStringLiteral("Prénom"), QStringLiteral("MIFPRE"), e.prenom},
-                                      {QStringLiteral("adresse"), QStringLiteral("Adresse"), QStringLiteral("MIFADR"), e.adresse},
-                                      {QStringLiteral("ville"), QStringLiteral("Ville"), QStringLiteral("MIFVILLE"), e.ville},
-                                      {QStringLiteral("cp"), QStringLiteral("Code postal"), QStringLiteral("MIFCP"), e.cp},
-                                      {QStringLiteral("tel"), QStringLiteral("Téléphone"), QStringLiteral("MIFTEL"), e.tel}});
+    return checkWidths(IBdtsPersMed,
+                       {{QStringLiteral("nom"), QStringLiteral("Nom"), QStringLiteral("MIFNOM"), e.nom},
+                        {QStringLiteral("prenom"), QStringLiteral("Prénom"), QStringLiteral("MIFPRE"), e.prenom},
+                        {QStringLiteral("adresse"), QStringLiteral("Adresse"), QStringLiteral("MIFADR"), e.adresse},
+                        {QStringLiteral("ville"), QStringLiteral("Ville"), QStringLiteral("MIFVILLE"), e.ville},
+                        {QStringLiteral("cp"), QStringLiteral("Code postal"), QStringLiteral("MIFCP"), e.cp},
+                        {QStringLiteral("tel"), QStringLiteral("Téléphone"), QStringLiteral("MIFTEL"), e.tel}});
 }
 
 int TdmdPersMed::addMember(const Entry &e, const QString &login, const QString &passwordHash)
@@ -135,7 +138,8 @@ int TdmdPersMed::addMember(const Entry &e, const QString &login, const QString &
             IBdtsPersMed.applyUpdates();
             if (!login.isEmpty()) {
                 FbStatement st(&m_main->IBTelmora, &IBtrnPersMed);
-                st.setSql(QStringLiteral("insert into F_INFIRM (MIFID,PASSLOG,PASSMOT) values (:MIFID,:PASSLOG,:PASSMOT)"));
+                st.setSql(
+                    QStringLiteral("insert into F_INFIRM (MIFID,PASSLOG,PASSMOT) values (:MIFID,:PASSLOG,:PASSMOT)"));
                 st.setParam(QStringLiteral("MIFID"), id);
                 st.setParam(QStringLiteral("PASSLOG"), login);
                 st.setParam(QStringLiteral("PASSMOT"), passwordHash);
@@ -176,8 +180,8 @@ void TdmdPersMed::deleteCurrent(int userMifId)
     if (id == 0)
         return;
     if (visitCount(id) > 0)
-        throw ETelmora(
-            QStringLiteral("Impossible de supprimer la personne : des passages ont été enregistrés avec cet utilisateur"));
+        throw ETelmora(QStringLiteral(
+            "Impossible de supprimer la personne : des passages ont été enregistrés avec cet utilisateur"));
     if (id == userMifId)
         throw ETelmora(QStringLiteral("Impossible de supprimer la personne : utilisateur actuellement connecté"));
     db::saveOrRollBack(

@@ -25,9 +25,9 @@ public:
 
     static constexpr int NurseProfession = 5;
 
-    db::FbTransaction IBtrnPersMed;   // F_MIF and F_INFIRM together
-    db::FbQuery IBqryPro;             // "select * from F_PRO order by PROLI"
-    db::FbDataSet IBdtsPersMed;       // F_MIF, calculated PROFESSION
+    db::FbTransaction IBtrnPersMed; // F_MIF and F_INFIRM together
+    db::FbQuery IBqryPro;           // "select * from F_PRO order by PROLI"
+    db::FbDataSet IBdtsPersMed;     // F_MIF, calculated PROFESSION
 
     // ETelmora "Impossible d'accéder aux informations des personnels de santé".
     void open();
@@ -35,7 +35,8 @@ public:
     int currentId() const;
     bool locate(int mifid);
 
-    struct Entry {
+    struct Entry
+    {
         QString nom, prenom, adresse, ville, cp, tel;
         int proid = 0;
     };

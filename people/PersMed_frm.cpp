@@ -175,7 +175,8 @@ TfrmPersMed *TfrmPersMed::create(core::TdmdMain *main, QWidget *parent)
     return w;
 }
 
-TfrmPersMed::TfrmPersMed(TdmdPersMed *dmd, QWidget *parent) : TChildWindow(frame::ChildKind::PersMed, parent), m_dmd(dmd)
+TfrmPersMed::TfrmPersMed(TdmdPersMed *dmd, QWidget *parent)
+    : TChildWindow(frame::ChildKind::PersMed, parent), m_dmd(dmd)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("frmPersMed"));
@@ -216,9 +217,7 @@ TfrmPersMed::TfrmPersMed(TdmdPersMed *dmd, QWidget *parent) : TChildWindow(frame
     resize(606, 462);
     move(0, 0);
     connect(bbtFermer, &QPushButton::clicked, this, [this] { close(); });
-    connect(bbtAide, &QPushButton::clicked, this, [this] {
-        askHelp(helpTopic());
-    });
+    connect(bbtAide, &QPushButton::clicked, this, [this] { askHelp(helpTopic()); });
     connect(bbtOk, &QPushButton::clicked, this, [this] {
         if (m_dmd->currentId() && onPicked) {
             const auto e = m_dmd->currentEntry();
@@ -237,7 +236,10 @@ TfrmPersMed::TfrmPersMed(TdmdPersMed *dmd, QWidget *parent) : TChildWindow(frame
 
 TfrmPersMed::~TfrmPersMed() = default;
 
-int TfrmPersMed::rowCount() const { return m_dmd->IBdtsPersMed.isOpen() ? m_dmd->IBdtsPersMed.recordCount() : 0; }
+int TfrmPersMed::rowCount() const
+{
+    return m_dmd->IBdtsPersMed.isOpen() ? m_dmd->IBdtsPersMed.recordCount() : 0;
+}
 
 int TfrmPersMed::userMifId() const
 {
@@ -257,11 +259,11 @@ void TfrmPersMed::fromFrame(TfrmSaisiePersMed &dlg) const
 void TfrmPersMed::showCurrent()
 {
     const auto e = m_dmd->currentEntry();
-    lblInformations->setText(QStringLiteral("%1 %2\n%3\n%4\n%5 %6\n%7")
-                                 .arg(e.nom, e.prenom, m_dmd->IBdtsPersMed.isEmpty()
-                                                           ? QString()
-                                                           : m_dmd->IBdtsPersMed.text(QStringLiteral("PROFESSION")),
-                                      e.adresse, e.cp, e.ville, e.tel));
+    lblInformations->setText(
+        QStringLiteral("%1 %2\n%3\n%4\n%5 %6\n%7")
+            .arg(e.nom, e.prenom,
+                 m_dmd->IBdtsPersMed.isEmpty() ? QString() : m_dmd->IBdtsPersMed.text(QStringLiteral("PROFESSION")),
+                 e.adresse, e.cp, e.ville, e.tel));
 }
 
 void TfrmPersMed::afterChange()

@@ -39,7 +39,11 @@ public:
     QString login() const { return m_login; }
     QString passwordHash() const { return m_hash; }
     // Sets the prepared login (what "Login du nouvel utilisateur" returns).
-    void setLogin(const QString &login, const QString &hash) { m_login = login; m_hash = hash; }
+    void setLogin(const QString &login, const QString &hash)
+    {
+        m_login = login;
+        m_hash = hash;
+    }
     // The main data module and the logged user, who creates the login (none
     // outside the frame: no login can be made).
     core::TdmdMain *mainModule = nullptr;

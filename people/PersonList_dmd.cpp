@@ -14,11 +14,10 @@ namespace tlm::people {
 
 using db::FbStatement;
 
-TdmdPersonList::TdmdPersonList(core::TdmdMain *main, const QString &etab, PersonListConfig config,
-                               QObject *parent)
+TdmdPersonList::TdmdPersonList(core::TdmdMain *main, const QString &etab, PersonListConfig config, QObject *parent)
     : QObject(parent), IBtrnList(&main->IBTelmora), IBdtsList(&main->IBTelmora, &IBtrnList),
-      IBqryCount(&main->IBTelmora, &IBtrnList), IBqryAccident(&main->IBTelmora, &IBtrnList), m_main(main),
-      m_etab(etab), m_cfg(std::move(config))
+      IBqryCount(&main->IBTelmora, &IBtrnList), IBqryAccident(&main->IBTelmora, &IBtrnList), m_main(main), m_etab(etab),
+      m_cfg(std::move(config))
 {
     // Calculated values are read from the indicators computed for the whole
     // establishment; positioning never computes anything.
@@ -189,7 +188,8 @@ void TdmdPersonList::abandonChanges(int reopenId)
 
 void TdmdPersonList::saveRows(const std::function<void()> &work, int reopenId, const QString &failure)
 {
-    db::saveOrRollBack(IBtrnList, {&IBdtsList}, work, [this, reopenId] { reopenAt(reopenId); }, failure);
+    db::saveOrRollBack(
+        IBtrnList, {&IBdtsList}, work, [this, reopenId] { reopenAt(reopenId); }, failure);
 }
 
 void TdmdPersonList::deleteCurrentRow(const QString &failure)
@@ -262,8 +262,9 @@ void TdmdPersonList::fillWorkTable(const QString &caption)
         st.setSql(m_cfg.workInsert);
         // Every person of the list (the people who left are counted only when shown).
         FbStatement ids(&m_main->IBTelmora, &IBtrnList);
-        ids.setSql(QStringLiteral("select ") + m_cfg.alias + QLatin1Char('.') + m_cfg.idField + QStringLiteral(" from ") +
-                   m_cfg.table + QLatin1Char(' ') + m_cfg.alias + QStringLiteral(" where ") + condition());
+        ids.setSql(QStringLiteral("select ") + m_cfg.alias + QLatin1Char('.') + m_cfg.idField +
+                   QStringLiteral(" from ") + m_cfg.table + QLatin1Char(' ') + m_cfg.alias + QStringLiteral(" where ") +
+                   condition());
         ids.setParam(QStringLiteral("NoEtab"), m_etab);
         ids.execute();
         QList<int> all;
@@ -334,8 +335,8 @@ std::optional<PersonRefusal> checkWidths(const db::FbQuery &set, const QList<Ent
         const int index = set.fieldIndex(t.column);
         const int width = index >= 0 ? set.field(index).width : 0;
         if (width > 0 && core::TrimRight(t.text).size() > width)
-            return PersonRefusal{QStringLiteral("Le champ \"%1\" ne peut pas dépasser %2 caractères").arg(t.label).arg(width),
-                                 t.field};
+            return PersonRefusal{
+                QStringLiteral("Le champ \"%1\" ne peut pas dépasser %2 caractères").arg(t.label).arg(width), t.field};
     }
     return std::nullopt;
 }
@@ -372,9 +373,9 @@ int TdmdPersonList::search(const QString &text)
             from += QStringLiteral(" left outer join ") + m_cfg.workTable + QStringLiteral(" T on ") + m_cfg.alias +
                     QLatin1Char('.') + m_cfg.idField + QStringLiteral("=T.") + m_cfg.idField;
         FbStatement st(&m_main->IBTelmora, &IBtrnList);
-        st.setSql(QStringLiteral("select ") + m_cfg.alias + QLatin1Char('.') + m_cfg.idField + QStringLiteral(" from ") +
-                  from + QStringLiteral(" where ") + condition() + QStringLiteral(" and ") + s.searchField +
-                  QStringLiteral(" starting with :Param order by ") + s.order);
+        st.setSql(QStringLiteral("select ") + m_cfg.alias + QLatin1Char('.') + m_cfg.idField +
+                  QStringLiteral(" from ") + from + QStringLiteral(" where ") + condition() + QStringLiteral(" and ") +
+                  s.searchField + QStringLiteral(" starting with :Param order by ") + s.order);
         st.setParam(QStringLiteral("NoEtab"), m_etab);
         st.setParam(QStringLiteral("Param"), searchBoxText(text));
         st.execute();

@@ -37,9 +37,9 @@ struct PersonRefusal
 // A text of an entry and the column that stores it.
 struct EntryText
 {
-    QString field;   // the entry field to focus
-    QString label;   // as the dialog names it ("Adresse")
-    QString column;  // "AIADCO"
+    QString field;  // the entry field to focus
+    QString label;  // as the dialog names it ("Adresse")
+    QString column; // "AIADCO"
     QString text;
 };
 // The first text longer than its column (as the dataset reads it) refused
@@ -52,10 +52,10 @@ std::optional<PersonRefusal> checkWidths(const db::FbQuery &set, const QList<Ent
 struct PersonSort
 {
     bool onWorkTable = false;
-    QString order;        // qualified order part ("E.ELENOM,E.ELEPRE")
-    QString searchField;  // column searched by the typed text ("E.ELENOM")
-    QString caption;      // "Liste triée par nom"
-    QString failure;      // "Echec du tri par nom"
+    QString order;       // qualified order part ("E.ELENOM,E.ELEPRE")
+    QString searchField; // column searched by the typed text ("E.ELENOM")
+    QString caption;     // "Liste triée par nom"
+    QString failure;     // "Echec du tri par nom"
 };
 
 // Indicators of one person (pupils use them all, staff the three counts).
@@ -67,11 +67,11 @@ struct PersonIndicators
 
 struct PersonListConfig
 {
-    QString table, alias, idField;    // "F_ELE", "E", "ELEID"
-    QChar category;                   // 'E' pupils, 'P' staff
-    QString workTable;                // "T_ELE"
-    QStringList workTableDdl;         // create table + its indexes
-    QString workInsert;               // insert into the work table
+    QString table, alias, idField; // "F_ELE", "E", "ELEID"
+    QChar category;                // 'E' pupils, 'P' staff
+    QString workTable;             // "T_ELE"
+    QStringList workTableDdl;      // create table + its indexes
+    QString workInsert;            // insert into the work table
     QVector<PersonSort> sorts;
     QString nameField, firstNameField; // unqualified ("ELENOM", "ELEPRE")
     // The search box: its length, and a shorter one when sorted on this
@@ -90,12 +90,11 @@ class TdmdPersonList : public QObject
 {
     Q_OBJECT
 public:
-    TdmdPersonList(core::TdmdMain *main, const QString &etab, PersonListConfig config,
-                   QObject *parent = nullptr);
+    TdmdPersonList(core::TdmdMain *main, const QString &etab, PersonListConfig config, QObject *parent = nullptr);
     ~TdmdPersonList() override;
 
     db::FbTransaction IBtrnList;
-    db::FbDataSet IBdtsList;   // the list (editable, cached updates)
+    db::FbDataSet IBdtsList; // the list (editable, cached updates)
     db::FbQuery IBqryCount;
 
     const PersonListConfig &config() const { return m_cfg; }

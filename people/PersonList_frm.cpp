@@ -26,8 +26,7 @@ namespace tlm::people {
 using ui::MessageService;
 
 TfrmPersonList::TfrmPersonList(frame::ChildKind kind, TdmdPersonList *dmd, const QString &countCaption,
-                               const QString &listTab, const QList<ListColumn> &columns, int helpBase,
-                               QWidget *parent)
+                               const QString &listTab, const QList<ListColumn> &columns, int helpBase, QWidget *parent)
     : TChildWindow(kind, parent), m_dmd(dmd), m_columns(columns), m_countCaption(countCaption), m_helpBase(helpBase)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -107,21 +106,18 @@ TfrmPersonList::TfrmPersonList(frame::ChildKind kind, TdmdPersonList *dmd, const
     });
     connect(grdListe->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { sortOnColumn(c); });
     connect(grdListe, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { activateColumn(i.column()); });
-    connect(bbtOk, &QPushButton::clicked, this, [this] {
-        activateColumn(grdListe->currentIndex().isValid() ? grdListe->currentIndex().column() : 0);
-    });
+    connect(bbtOk, &QPushButton::clicked, this,
+            [this] { activateColumn(grdListe->currentIndex().isValid() ? grdListe->currentIndex().column() : 0); });
     connect(bbtFermer, &QPushButton::clicked, this, [this] { close(); });
-    connect(bbtAide, &QPushButton::clicked, this, [this] {
-        askHelp(helpTopic());
+    connect(bbtAide, &QPushButton::clicked, this, [this] { askHelp(helpTopic()); });
+    connect(grdListe->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &cur) {
+        if (m_positioning || !cur.isValid())
+            return;
+        m_dmd->IBdtsList.setRowIndex(cur.row());
+        currentChanged();
     });
-    connect(grdListe->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &cur) {
-                if (m_positioning || !cur.isValid())
-                    return;
-                m_dmd->IBdtsList.setRowIndex(cur.row());
-                currentChanged();
-            });
-    connect(&m_dmd->IBdtsList, &db::FbQuery::reset, this, [this] { QTimer::singleShot(0, this, [this] { selectRow(); }); });
+    connect(&m_dmd->IBdtsList, &db::FbQuery::reset, this,
+            [this] { QTimer::singleShot(0, this, [this] { selectRow(); }); });
     lblTri->setText(m_dmd->sortCaption());
 }
 
@@ -155,7 +151,10 @@ void TfrmPersonList::updateCount()
     lblTri->setText(m_dmd->sortCaption());
 }
 
-int TfrmPersonList::toolbarStateForCurrent() const { return m_dmd->currentId() == 0 ? 1 : 8; }
+int TfrmPersonList::toolbarStateForCurrent() const
+{
+    return m_dmd->currentId() == 0 ? 1 : 8;
+}
 
 void TfrmPersonList::setToolbarState(int state)
 {
@@ -316,14 +315,20 @@ void TfrmPersonList::showAccidents()
     showFailure([this] { m_dmd->openAccidents(m_dmd->currentId()); });
 }
 
-int TfrmPersonList::rowCount() const { return m_dmd->IBdtsList.isOpen() ? m_dmd->IBdtsList.recordCount() : 0; }
+int TfrmPersonList::rowCount() const
+{
+    return m_dmd->IBdtsList.isOpen() ? m_dmd->IBdtsList.recordCount() : 0;
+}
 
 QVariant TfrmPersonList::currentValue(const QString &field) const
 {
     return m_dmd->currentId() ? m_dmd->IBdtsList.value(field) : QVariant();
 }
 
-int TfrmPersonList::helpTopic() const { return m_helpBase + pgcListe->currentIndex(); }
+int TfrmPersonList::helpTopic() const
+{
+    return m_helpBase + pgcListe->currentIndex();
+}
 
 QLineEdit *entryEdit(int maxLength, const char *name, bool upper)
 {

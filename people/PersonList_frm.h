@@ -32,13 +32,22 @@ namespace tlm::people {
 QLineEdit *entryEdit(int maxLength, const char *name, bool upper);
 
 // What a double click on a column does.
-enum class ColumnAction { Visit, ToSeeAgain, MedicalI, MedicalP, MedicalV, Accidents, History, PreviousYears };
+enum class ColumnAction {
+    Visit,
+    ToSeeAgain,
+    MedicalI,
+    MedicalP,
+    MedicalV,
+    Accidents,
+    History,
+    PreviousYears
+};
 
 struct ListColumn
 {
     QString field, title;
     int width = 10;
-    int sort = -1;  // sort of its title (-1: none)
+    int sort = -1; // sort of its title (-1: none)
     ColumnAction action = ColumnAction::Visit;
 };
 

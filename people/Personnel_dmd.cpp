@@ -22,7 +22,8 @@ PersonListConfig TdmdPersonnel::listConfig()
     c.upperFirstNames = true;
     c.workTable = QStringLiteral("T_IND");
     c.workTableDdl = {
-        QStringLiteral("create table T_IND ( INDID INTEGER, HISTO INTEGER, ACCIDENT INTEGER, ANNPREC INTEGER, UAARNE CHAR(8) )"),
+        QStringLiteral(
+            "create table T_IND ( INDID INTEGER, HISTO INTEGER, ACCIDENT INTEGER, ANNPREC INTEGER, UAARNE CHAR(8) )"),
         QStringLiteral("CREATE DESCENDING INDEX T_INDID ON T_IND (INDID)"),
         QStringLiteral("CREATE DESCENDING INDEX T_HISTO_I ON T_IND (HISTO)"),
         QStringLiteral("CREATE DESCENDING INDEX T_ACCIDENT_I ON T_IND (ACCIDENT)"),
@@ -35,8 +36,8 @@ PersonListConfig TdmdPersonnel::listConfig()
     const QString nom = QStringLiteral("I.AINOMU");
     c.sorts = {
         {false, byName, nom, QStringLiteral("Liste triée par nom"), QStringLiteral("Echec du tri par nom")},
-        {false, QStringLiteral("I.AIPREN,I.AINOMU"), QStringLiteral("I.AIPREN"), QStringLiteral("Liste triée par prénom"),
-         QStringLiteral("Echec du tri par prénom")},
+        {false, QStringLiteral("I.AIPREN,I.AINOMU"), QStringLiteral("I.AIPREN"),
+         QStringLiteral("Liste triée par prénom"), QStringLiteral("Echec du tri par prénom")},
         {false, QStringLiteral("I.AINOMN,I.AINOMU,I.AIPREN"), QStringLiteral("I.AINOMN"),
          QStringLiteral("Liste triée par patronyme"), QStringLiteral("Echec du tri par patronyme")},
         {true, QStringLiteral("T.ACCIDENT desc,") + byName, nom,
@@ -64,8 +65,10 @@ TdmdPersonnel::TdmdPersonnel(core::TdmdMain *main, const QString &etab, QObject 
         IBdtsList.addCalculatedField(QString::fromLatin1(f), db::FbFieldType::Integer);
     IBdtsList.addCalculatedField(QStringLiteral("ADRESSE"), db::FbFieldType::VarChar, 30);
     IBdtsList.setInsertSql(QStringLiteral(
-        "insert into F_IND (INDID,AINOMU,AIPREN,AINOMN,AINADD,AITELE,AISEXE,AIADCO,AIADBD,AIADCP,AIADES,UAARNE,PRESENT) "
-        "values (:INDID,:AINOMU,:AIPREN,:AINOMN,:AINADD,:AITELE,:AISEXE,:AIADCO,:AIADBD,:AIADCP,:AIADES,:UAARNE,:PRESENT)"));
+        "insert into F_IND "
+        "(INDID,AINOMU,AIPREN,AINOMN,AINADD,AITELE,AISEXE,AIADCO,AIADBD,AIADCP,AIADES,UAARNE,PRESENT) "
+        "values "
+        "(:INDID,:AINOMU,:AIPREN,:AINOMN,:AINADD,:AITELE,:AISEXE,:AIADCO,:AIADBD,:AIADCP,:AIADES,:UAARNE,:PRESENT)"));
     IBdtsList.setModifySql(QStringLiteral(
         "update F_IND set AINOMU=:AINOMU,AIPREN=:AIPREN,AINOMN=:AINOMN,AINADD=:AINADD,AITELE=:AITELE,AISEXE=:AISEXE,"
         "AIADNO=:AIADNO,AIADBI=:AIADBI,AIADNV=:AIADNV,AIADDV=:AIADDV,AIADCO=:AIADCO,AIADBD=:AIADBD,AIADCP=:AIADCP,"
@@ -81,8 +84,8 @@ TdmdPersonnel::TdmdPersonnel(core::TdmdMain *main, const QString &etab, QObject 
     };
 }
 
-QString TdmdPersonnel::addressLine(const QString &aiadco, const QString &no, const QString &bis,
-                                   const QString &kind, const QString &street)
+QString TdmdPersonnel::addressLine(const QString &aiadco, const QString &no, const QString &bis, const QString &kind,
+                                   const QString &street)
 {
     QString s = core::TrimRight(aiadco);
     if (!core::IsBlank(no))
@@ -162,7 +165,8 @@ TdmdPersonnel::Entry TdmdPersonnel::currentEntry() const
 std::optional<PersonRefusal> TdmdPersonnel::checkEntry(const Entry &e) const
 {
     if (core::IsBlank(e.nom) || core::IsBlank(e.prenom))
-        return PersonRefusal{QStringLiteral("Nom et prénom doivent être obligatoirement saisis"), QStringLiteral("nom")};
+        return PersonRefusal{QStringLiteral("Nom et prénom doivent être obligatoirement saisis"),
+                             QStringLiteral("nom")};
     if ((!e.naissance.isValid() && ui::hasDateDigit(e.naissanceTyped)) ||
         (e.naissance.isValid() && e.naissance > ui::Clock::today()))
         return PersonRefusal{QStringLiteral("Date de naissance incorrecte"), QStringLiteral("naissance")};
@@ -173,7 +177,8 @@ std::optional<PersonRefusal> TdmdPersonnel::checkEntry(const Entry &e) const
         {QStringLiteral("telephone"), QStringLiteral("Téléphone"), QStringLiteral("AITELE"), e.telephone},
         {QStringLiteral("commune"), QStringLiteral("Commune"), QStringLiteral("AIADBD"), e.commune},
         {QStringLiteral("codePostal"), QStringLiteral("Code postal"), QStringLiteral("AIADCP"), e.codePostal},
-        {QStringLiteral("residence"), QStringLiteral("Résidence administrative"), QStringLiteral("AIADES"), e.residence},
+        {QStringLiteral("residence"), QStringLiteral("Résidence administrative"), QStringLiteral("AIADES"),
+         e.residence},
     };
     // An address left as shown keeps its imported columns; a changed one is
     // stored whole in AIADCO and must fit there.
@@ -199,7 +204,8 @@ void TdmdPersonnel::saveEntry(const Entry &e)
                 IBdtsList.setValue(QStringLiteral("AINOMU"), core::UpperCopy(e.nom));
                 IBdtsList.setValue(QStringLiteral("AIPREN"), core::UpperCopy(e.prenom));
                 IBdtsList.setValue(QStringLiteral("AINOMN"), core::UpperCopy(e.patronyme));
-                IBdtsList.setValue(QStringLiteral("AINADD"), e.naissance.isValid() ? QVariant(e.naissance) : QVariant());
+                IBdtsList.setValue(QStringLiteral("AINADD"),
+                                   e.naissance.isValid() ? QVariant(e.naissance) : QVariant());
                 IBdtsList.setValue(QStringLiteral("AITELE"), e.telephone);
                 IBdtsList.setValue(QStringLiteral("AISEXE"), e.sexe);
                 // An address kept as shown stays as imported (street columns and a

@@ -19,17 +19,18 @@ public:
 
     // ADRESSE: AIADCO then, for each non-blank of AIADNO, AIADBI, AIADNV,
     // AIADDV, one blank and the value (one more blank after the number).
-    static QString addressLine(const QString &aiadco, const QString &no, const QString &bis,
-                               const QString &kind, const QString &street);
+    static QString addressLine(const QString &aiadco, const QString &no, const QString &bis, const QString &kind,
+                               const QString &street);
     QString currentAddress() const;
 
     bool canAdd() const { return sort() == 0; }
-    void beginInsert();   // ETelmora when not sorted by name
+    void beginInsert(); // ETelmora when not sorted by name
     void beginEdit();
-    struct Entry {
+    struct Entry
+    {
         QString nom, prenom, patronyme;
-        QDate naissance;          // null: blank, or not a date
-        QString naissanceTyped;   // the birth date's text as typed
+        QDate naissance;        // null: blank, or not a date
+        QString naissanceTyped; // the birth date's text as typed
         QString telephone;
         QString sexe = QStringLiteral("1");
         QString adresse, commune, codePostal, residence;

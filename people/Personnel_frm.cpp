@@ -101,12 +101,15 @@ TfrmSaisiePersonnel::TfrmSaisiePersonnel(const TdmdPersonnel::Entry &entry, bool
 
 QWidget *TfrmSaisiePersonnel::fieldNamed(const QString &field) const
 {
-    const QHash<QString, QWidget *> fields = {
-        {QStringLiteral("nom"), edtNom},           {QStringLiteral("prenom"), edtPrenom},
-        {QStringLiteral("patronyme"), edtPatronyme}, {QStringLiteral("naissance"), medNaissance},
-        {QStringLiteral("telephone"), edtTelephone}, {QStringLiteral("adresse"), edtAdresse},
-        {QStringLiteral("commune"), edtCommune},   {QStringLiteral("codePostal"), edtCodePostal},
-        {QStringLiteral("residence"), edtResidence}};
+    const QHash<QString, QWidget *> fields = {{QStringLiteral("nom"), edtNom},
+                                              {QStringLiteral("prenom"), edtPrenom},
+                                              {QStringLiteral("patronyme"), edtPatronyme},
+                                              {QStringLiteral("naissance"), medNaissance},
+                                              {QStringLiteral("telephone"), edtTelephone},
+                                              {QStringLiteral("adresse"), edtAdresse},
+                                              {QStringLiteral("commune"), edtCommune},
+                                              {QStringLiteral("codePostal"), edtCodePostal},
+                                              {QStringLiteral("residence"), edtResidence}};
     return fields.value(field);
 }
 
@@ -186,7 +189,10 @@ void TfrmPersonnel::currentChanged()
     TfrmPersonList::currentChanged();
 }
 
-bool TfrmPersonnel::handles(EditCommand cmd) const { return cmd != EditCommand::Imprimer; }
+bool TfrmPersonnel::handles(EditCommand cmd) const
+{
+    return cmd != EditCommand::Imprimer;
+}
 
 void TfrmPersonnel::Ajouter()
 {

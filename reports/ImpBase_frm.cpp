@@ -19,163 +19,183 @@ using tlm::report::PrintOptions;
 using tlm::report::PrintResult;
 
 namespace {
-TfrmImpBase::PreviewHook &previewHook() {
-  static TfrmImpBase::PreviewHook h;
-  return h;
+TfrmImpBase::PreviewHook &previewHook()
+{
+    static TfrmImpBase::PreviewHook h;
+    return h;
 }
-}  // namespace
+} // namespace
 
-void TfrmImpBase::setPreviewHook(PreviewHook hook) { previewHook() = std::move(hook); }
-
-TfrmImpBase::TfrmImpBase(tlm::report::ReportPrinter *printer, QWidget *parent) : QDialog(parent), printer_(printer) {
-  setModal(true);
-  auto *main = new QVBoxLayout(this);
-  dates_ = new QGridLayout;
-  main->addLayout(dates_);
-  documents_ = new QGridLayout;
-  main->addLayout(documents_);
-  content_ = new QVBoxLayout;
-  main->addLayout(content_);
-  auto *buttons = new QHBoxLayout;
-  ok_ = new QPushButton(QStringLiteral("OK"), this);
-  ok_->setObjectName(QStringLiteral("bbtOk"));
-  ok_->setDefault(true);
-  cancel_ = new QPushButton(QStringLiteral("Annuler"), this);
-  cancel_->setObjectName(QStringLiteral("bbtAnnuler"));
-  help_ = new QPushButton(QStringLiteral("Aide"), this);
-  help_->setObjectName(QStringLiteral("bbtAide"));
-  buttons->addStretch();
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel_);
-  buttons->addWidget(help_);
-  main->addLayout(buttons);
-  connect(ok_, &QPushButton::clicked, this, &TfrmImpBase::print);
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-  connect(help_, &QPushButton::clicked, this, [this] { emit helpRequested(helpTopic_); });
+void TfrmImpBase::setPreviewHook(PreviewHook hook)
+{
+    previewHook() = std::move(hook);
 }
 
-TfrmImpBase::~TfrmImpBase() {
-  if (!closed_ && closeQueries_) {
-    closed_ = true;
-    closeQueries_();
-  }
+TfrmImpBase::TfrmImpBase(tlm::report::ReportPrinter *printer, QWidget *parent) : QDialog(parent), printer_(printer)
+{
+    setModal(true);
+    auto *main = new QVBoxLayout(this);
+    dates_ = new QGridLayout;
+    main->addLayout(dates_);
+    documents_ = new QGridLayout;
+    main->addLayout(documents_);
+    content_ = new QVBoxLayout;
+    main->addLayout(content_);
+    auto *buttons = new QHBoxLayout;
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setObjectName(QStringLiteral("bbtOk"));
+    ok_->setDefault(true);
+    cancel_ = new QPushButton(QStringLiteral("Annuler"), this);
+    cancel_->setObjectName(QStringLiteral("bbtAnnuler"));
+    help_ = new QPushButton(QStringLiteral("Aide"), this);
+    help_->setObjectName(QStringLiteral("bbtAide"));
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    buttons->addWidget(help_);
+    main->addLayout(buttons);
+    connect(ok_, &QPushButton::clicked, this, &TfrmImpBase::print);
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help_, &QPushButton::clicked, this, [this] { emit helpRequested(helpTopic_); });
 }
 
-int TfrmImpBase::addDocument(const QString &boxName, const QString &caption, const QString &previewName) {
-  const int doc = int(docs_.size());
-  Doc d;
-  d.box = new QCheckBox(caption, this);
-  d.box->setObjectName(boxName);
-  d.box->setChecked(false);
-  d.preview = new QPushButton(QStringLiteral("Aperçu"), this);
-  d.preview->setObjectName(previewName.isEmpty() ? boxName + QStringLiteral("Apercu") : previewName);
-  documents_->addWidget(d.box, doc, 0);
-  documents_->addWidget(d.preview, doc, 1);
-  connect(d.preview, &QPushButton::clicked, this, [this, doc] { preview(doc); });
-  docs_.push_back(d);
-  return doc;
+TfrmImpBase::~TfrmImpBase()
+{
+    if (!closed_ && closeQueries_) {
+        closed_ = true;
+        closeQueries_();
+    }
 }
 
-tlm::ui::MaskedDateEdit *TfrmImpBase::addDateField(const QString &name, const QString &label) {
-  auto *edit = new tlm::ui::MaskedDateEdit(this);
-  edit->setObjectName(name);
-  auto *l = new QLabel(label, this);
-  l->setBuddy(edit);
-  const int row = dates_->rowCount();
-  dates_->addWidget(l, row, 0);
-  dates_->addWidget(edit, row, 1);
-  return edit;
+int TfrmImpBase::addDocument(const QString &boxName, const QString &caption, const QString &previewName)
+{
+    const int doc = int(docs_.size());
+    Doc d;
+    d.box = new QCheckBox(caption, this);
+    d.box->setObjectName(boxName);
+    d.box->setChecked(false);
+    d.preview = new QPushButton(QStringLiteral("Aperçu"), this);
+    d.preview->setObjectName(previewName.isEmpty() ? boxName + QStringLiteral("Apercu") : previewName);
+    documents_->addWidget(d.box, doc, 0);
+    documents_->addWidget(d.preview, doc, 1);
+    connect(d.preview, &QPushButton::clicked, this, [this, doc] { preview(doc); });
+    docs_.push_back(d);
+    return doc;
 }
 
-QCheckBox *TfrmImpBase::documentBox(int doc) const { return docs_.at(size_t(doc)).box; }
-
-QPushButton *TfrmImpBase::previewButton(int doc) const { return docs_.at(size_t(doc)).preview; }
-
-void TfrmImpBase::setPrintDialog(int doc, const QString &caption) {
-  docs_.at(size_t(doc)).dialog = true;
-  docs_.at(size_t(doc)).dialogCaption = caption;
+tlm::ui::MaskedDateEdit *TfrmImpBase::addDateField(const QString &name, const QString &label)
+{
+    auto *edit = new tlm::ui::MaskedDateEdit(this);
+    edit->setObjectName(name);
+    auto *l = new QLabel(label, this);
+    l->setBuddy(edit);
+    const int row = dates_->rowCount();
+    dates_->addWidget(l, row, 0);
+    dates_->addWidget(edit, row, 1);
+    return edit;
 }
 
-bool TfrmImpBase::runGuarded(const std::function<void()> &work) {
-  // The application's handler for errors of a print window: the message in
-  // an error box, and the window goes on.
-  try {
-    work();
-    return true;
-  } catch (const ETelmora &e) {
-    showErrorBox(e.message());
-  } catch (const std::exception &e) {
-    showErrorBox(ETelmora(QString::fromLocal8Bit(e.what())).message());
-  }
-  return false;
+QCheckBox *TfrmImpBase::documentBox(int doc) const
+{
+    return docs_.at(size_t(doc)).box;
 }
 
-void TfrmImpBase::preview(int doc) {
-  runGuarded([&] {
-    if (!checkRequest(doc, true))
-      return;
+QPushButton *TfrmImpBase::previewButton(int doc) const
+{
+    return docs_.at(size_t(doc)).preview;
+}
+
+void TfrmImpBase::setPrintDialog(int doc, const QString &caption)
+{
+    docs_.at(size_t(doc)).dialog = true;
+    docs_.at(size_t(doc)).dialogCaption = caption;
+}
+
+bool TfrmImpBase::runGuarded(const std::function<void()> &work)
+{
+    // The application's handler for errors of a print window: the message in
+    // an error box, and the window goes on.
+    try {
+        work();
+        return true;
+    } catch (const ETelmora &e) {
+        showErrorBox(e.message());
+    } catch (const std::exception &e) {
+        showErrorBox(ETelmora(QString::fromLocal8Bit(e.what())).message());
+    }
+    return false;
+}
+
+void TfrmImpBase::preview(int doc)
+{
+    runGuarded([&] {
+        if (!checkRequest(doc, true))
+            return;
+        std::optional<PageModel> model = buildDocument(doc);
+        if (model) {
+            if (previewHook()) {
+                previewHook()(*model, doc);
+            } else {
+                PrintOptions o;
+                o.dialogCaption = docs_[size_t(doc)].dialogCaption;
+                tlm::report::showPreview(*model, printer_, this, o);
+            }
+        }
+    });
+    afterPreview(doc);
+}
+
+void TfrmImpBase::print()
+{
+    bool any = false;
+    for (const Doc &d : docs_)
+        any = any || d.box->isChecked();
+    if (!any) {
+        showWarningBox(noDocumentWarning_);
+        return;
+    }
+    bool complete = false;
+    runGuarded([&] {
+        if (!checkRequest(-1, false))
+            return;
+        for (size_t i = 0; i < docs_.size(); ++i) {
+            if (!docs_[i].box->isChecked())
+                continue;
+            for (const PrintJob &job : buildPrintJobs(int(i))) {
+                PrintOptions o;
+                o.showDialog = job.dialog;
+                o.dialogCaption = job.dialogCaption;
+                o.parent = this;
+                // A cancelled dialog or a failed printer (its error already shown)
+                // stops the request; the window stays open.
+                if (printer_->print(job.model, o) != PrintResult::Printed)
+                    return;
+            }
+        }
+        complete = true;
+    });
+    afterPrint(complete);
+    if (complete && closeAfterPrint_)
+        accept();
+}
+
+std::vector<TfrmImpBase::PrintJob> TfrmImpBase::buildPrintJobs(int doc)
+{
+    std::vector<PrintJob> jobs;
     std::optional<PageModel> model = buildDocument(doc);
-    if (model) {
-      if (previewHook()) {
-        previewHook()(*model, doc);
-      } else {
-        PrintOptions o;
-        o.dialogCaption = docs_[size_t(doc)].dialogCaption;
-        tlm::report::showPreview(*model, printer_, this, o);
-      }
+    if (model)
+        jobs.push_back({std::move(*model), docs_[size_t(doc)].dialog, docs_[size_t(doc)].dialogCaption});
+    return jobs;
+}
+
+void TfrmImpBase::done(int r)
+{
+    if (!closed_) {
+        closed_ = true;
+        if (closeQueries_)
+            closeQueries_();
     }
-  });
-  afterPreview(doc);
+    QDialog::done(r);
 }
 
-void TfrmImpBase::print() {
-  bool any = false;
-  for (const Doc &d : docs_)
-    any = any || d.box->isChecked();
-  if (!any) {
-    showWarningBox(noDocumentWarning_);
-    return;
-  }
-  bool complete = false;
-  runGuarded([&] {
-    if (!checkRequest(-1, false))
-      return;
-    for (size_t i = 0; i < docs_.size(); ++i) {
-      if (!docs_[i].box->isChecked())
-        continue;
-      for (const PrintJob &job : buildPrintJobs(int(i))) {
-        PrintOptions o;
-        o.showDialog = job.dialog;
-        o.dialogCaption = job.dialogCaption;
-        o.parent = this;
-        // A cancelled dialog or a failed printer (its error already shown)
-        // stops the request; the window stays open.
-        if (printer_->print(job.model, o) != PrintResult::Printed)
-          return;
-      }
-    }
-    complete = true;
-  });
-  afterPrint(complete);
-  if (complete && closeAfterPrint_)
-    accept();
-}
-
-std::vector<TfrmImpBase::PrintJob> TfrmImpBase::buildPrintJobs(int doc) {
-  std::vector<PrintJob> jobs;
-  std::optional<PageModel> model = buildDocument(doc);
-  if (model)
-    jobs.push_back({std::move(*model), docs_[size_t(doc)].dialog, docs_[size_t(doc)].dialogCaption});
-  return jobs;
-}
-
-void TfrmImpBase::done(int r) {
-  if (!closed_) {
-    closed_ = true;
-    if (closeQueries_)
-      closeQueries_();
-  }
-  QDialog::done(r);
-}
-
-}  // namespace tlm::reports
+} // namespace tlm::reports

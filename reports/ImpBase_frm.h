@@ -28,93 +28,96 @@ class MaskedDateEdit;
 
 namespace tlm::reports {
 
-class TfrmImpBase : public QDialog {
-  Q_OBJECT
+class TfrmImpBase : public QDialog
+{
+    Q_OBJECT
 public:
-  // `printer`: the application's report printer (ReportPrinter of the main window).
-  TfrmImpBase(tlm::report::ReportPrinter *printer, QWidget *parent = nullptr);
-  ~TfrmImpBase() override;
+    // `printer`: the application's report printer (ReportPrinter of the main window).
+    TfrmImpBase(tlm::report::ReportPrinter *printer, QWidget *parent = nullptr);
+    ~TfrmImpBase() override;
 
-  // A document line: check box (unticked) and its "Aperçu" button, in the
-  // window's printing order. Returns the document's number (0, 1, ...).
-  int addDocument(const QString &boxName, const QString &caption, const QString &previewName = QString());
-  // A labelled date field (read it with dateFieldValue(), ReportConventions.h).
-  tlm::ui::MaskedDateEdit *addDateField(const QString &name, const QString &label);
-  QCheckBox *documentBox(int doc) const;
-  QPushButton *previewButton(int doc) const;
-  QPushButton *okButton() const { return ok_; }
-  QPushButton *cancelButton() const { return cancel_; }
-  QPushButton *helpButton() const { return help_; }
-  // Where derived windows put their own controls (above the buttons).
-  QVBoxLayout *contentLayout() const { return content_; }
+    // A document line: check box (unticked) and its "Aperçu" button, in the
+    // window's printing order. Returns the document's number (0, 1, ...).
+    int addDocument(const QString &boxName, const QString &caption, const QString &previewName = QString());
+    // A labelled date field (read it with dateFieldValue(), ReportConventions.h).
+    tlm::ui::MaskedDateEdit *addDateField(const QString &name, const QString &label);
+    QCheckBox *documentBox(int doc) const;
+    QPushButton *previewButton(int doc) const;
+    QPushButton *okButton() const { return ok_; }
+    QPushButton *cancelButton() const { return cancel_; }
+    QPushButton *helpButton() const { return help_; }
+    // Where derived windows put their own controls (above the buttons).
+    QVBoxLayout *contentLayout() const { return content_; }
 
-  // The warning shown when "OK" is pressed with no document ticked.
-  void setNoDocumentWarning(const QString &text) { noDocumentWarning_ = text; }
-  // Whether "OK" closes the window once the documents are printed (default yes).
-  void setCloseAfterPrint(bool on) { closeAfterPrint_ = on; }
-  // This document shows the print dialog, with this caption, before printing.
-  void setPrintDialog(int doc, const QString &caption);
-  void setHelpTopic(int topic) { helpTopic_ = topic; }
-  int helpTopic() const { return helpTopic_; }
-  // Closes every open query of the window's data module; run once when the
-  // window closes, whatever the way.
-  void setCloseQueries(std::function<void()> closeQueries) { closeQueries_ = std::move(closeQueries); }
+    // The warning shown when "OK" is pressed with no document ticked.
+    void setNoDocumentWarning(const QString &text) { noDocumentWarning_ = text; }
+    // Whether "OK" closes the window once the documents are printed (default yes).
+    void setCloseAfterPrint(bool on) { closeAfterPrint_ = on; }
+    // This document shows the print dialog, with this caption, before printing.
+    void setPrintDialog(int doc, const QString &caption);
+    void setHelpTopic(int topic) { helpTopic_ = topic; }
+    int helpTopic() const { return helpTopic_; }
+    // Closes every open query of the window's data module; run once when the
+    // window closes, whatever the way.
+    void setCloseQueries(std::function<void()> closeQueries) { closeQueries_ = std::move(closeQueries); }
 
-  // Previews go through this function (tests record them); empty: the preview window.
-  using PreviewHook = std::function<void(const tlm::report::PageModel &, int doc)>;
-  static void setPreviewHook(PreviewHook hook);
+    // Previews go through this function (tests record them); empty: the preview window.
+    using PreviewHook = std::function<void(const tlm::report::PageModel &, int doc)>;
+    static void setPreviewHook(PreviewHook hook);
 
-  tlm::report::ReportPrinter *printer() const { return printer_; }
+    tlm::report::ReportPrinter *printer() const { return printer_; }
 
 public slots:
-  void print();           // "OK"
-  void preview(int doc);  // "Aperçu"
+    void print();          // "OK"
+    void preview(int doc); // "Aperçu"
 
 signals:
-  void helpRequested(int topic);
+    void helpRequested(int topic);
 
 protected:
-  // Prepares and lays out a document; nothing when there is nothing to print
-  // (the window has shown its message). Throws ETelmora on failure.
-  virtual std::optional<tlm::report::PageModel> buildDocument(int doc) = 0;
-  // What "OK" prints for a ticked document: by default the document itself,
-  // with its print dialog when it has one. A document may print several jobs
-  // (a copy, say); a cancelled or failed job ends the request.
-  struct PrintJob {
-    tlm::report::PageModel model;
-    bool dialog = false;
-    QString dialogCaption;
-  };
-  virtual std::vector<PrintJob> buildPrintJobs(int doc);
-  // Checks made before a preview or a print (dates...); false abandons the
-  // request (the check has shown its message).
-  virtual bool checkRequest(int doc, bool forPreview) { return true; }
-  // After a preview (e.g. the focus back on the start date).
-  virtual void afterPreview(int doc) {}
-  // After a print request; `printed`: every ticked document went out.
-  virtual void afterPrint(bool printed) {}
+    // Prepares and lays out a document; nothing when there is nothing to print
+    // (the window has shown its message). Throws ETelmora on failure.
+    virtual std::optional<tlm::report::PageModel> buildDocument(int doc) = 0;
+    // What "OK" prints for a ticked document: by default the document itself,
+    // with its print dialog when it has one. A document may print several jobs
+    // (a copy, say); a cancelled or failed job ends the request.
+    struct PrintJob
+    {
+        tlm::report::PageModel model;
+        bool dialog = false;
+        QString dialogCaption;
+    };
+    virtual std::vector<PrintJob> buildPrintJobs(int doc);
+    // Checks made before a preview or a print (dates...); false abandons the
+    // request (the check has shown its message).
+    virtual bool checkRequest(int doc, bool forPreview) { return true; }
+    // After a preview (e.g. the focus back on the start date).
+    virtual void afterPreview(int doc) {}
+    // After a print request; `printed`: every ticked document went out.
+    virtual void afterPrint(bool printed) {}
 
-  void done(int r) override;
+    void done(int r) override;
 
 private:
-  bool runGuarded(const std::function<void()> &work);
-  struct Doc {
-    QCheckBox *box = nullptr;
-    QPushButton *preview = nullptr;
-    bool dialog = false;
-    QString dialogCaption;
-  };
-  tlm::report::ReportPrinter *printer_;
-  std::vector<Doc> docs_;
-  QVBoxLayout *content_ = nullptr;
-  QGridLayout *documents_ = nullptr;
-  QGridLayout *dates_ = nullptr;
-  QPushButton *ok_ = nullptr, *cancel_ = nullptr, *help_ = nullptr;
-  QString noDocumentWarning_;
-  bool closeAfterPrint_ = true;
-  int helpTopic_ = 0;
-  std::function<void()> closeQueries_;
-  bool closed_ = false;
+    bool runGuarded(const std::function<void()> &work);
+    struct Doc
+    {
+        QCheckBox *box = nullptr;
+        QPushButton *preview = nullptr;
+        bool dialog = false;
+        QString dialogCaption;
+    };
+    tlm::report::ReportPrinter *printer_;
+    std::vector<Doc> docs_;
+    QVBoxLayout *content_ = nullptr;
+    QGridLayout *documents_ = nullptr;
+    QGridLayout *dates_ = nullptr;
+    QPushButton *ok_ = nullptr, *cancel_ = nullptr, *help_ = nullptr;
+    QString noDocumentWarning_;
+    bool closeAfterPrint_ = true;
+    int helpTopic_ = 0;
+    std::function<void()> closeQueries_;
+    bool closed_ = false;
 };
 
-}  // namespace tlm::reports
+} // namespace tlm::reports

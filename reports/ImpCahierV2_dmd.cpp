@@ -15,50 +15,54 @@ namespace {
 const QString kInitFailed = QStringLiteral("Impossible d'initialiser le volet 2 du cahier");
 const QString kPrepareFailed = QStringLiteral("Erreur lors de la préparation du cahier");
 
-QString trimmed(const QVariant &v) { return core::TrimRight(v.toString()); }
-QString number(const QVariant &v) { return v.isNull() ? QString() : QString::number(v.toInt()); }
+QString trimmed(const QVariant &v)
+{
+    return core::TrimRight(v.toString());
+}
+QString number(const QVariant &v)
+{
+    return v.isNull() ? QString() : QString::number(v.toInt());
+}
 
 struct Column
 {
-    int no;           // 0: the dates column
+    int no; // 0: the dates column
     QString title;
-    double width;     // mm
+    double width; // mm
     bool rotated;
 };
 
 const QList<Column> &columns(int part)
 {
-    static const QList<Column> part1 = {
-        {0, QStringLiteral("Dates"), 16, false},
-        {1, QStringLiteral("THEMES"), 40, false},
-        {2, QStringLiteral("Classe ou groupe"), 18, true},
-        {3, QStringLiteral("Nombre d'élèves et\nd'étudiants concernés"), 12, true},
-        {4, QStringLiteral("Infirmier(ère) seul(e)"), 10, true},
-        {5, QStringLiteral("En partenariat"), 10, true},
-        {6, QStringLiteral("Action intégrée dans\nun projet"), 14, true},
-        {7, QStringLiteral("Evaluation"), 12, true},
-        {8, QStringLiteral("THEMES"), 40, false},
-        {9, QStringLiteral("Origine"), 10, true},
-        {10, QStringLiteral("Niveau ciblé"), 10, true},
-        {11, QStringLiteral("Infirmier(ère) seul(e)"), 10, true},
-        {12, QStringLiteral("En partenariat"), 10, true},
-        {13, QStringLiteral("Evènements graves"), 12, true},
-        {14, QStringLiteral("Maladies transmissibles"), 12, true},
-        {15, QStringLiteral("Maltraitances"), 12, true},
-        {16, QStringLiteral("Violences sexuelles"), 12, true},
-        {17, QStringLiteral("Hygiène, sécurité,\nergonomie"), 12, true}};
-    static const QList<Column> part2 = {
-        {0, QStringLiteral("Dates"), 16, false},
-        {18, QStringLiteral("OBJETS"), 50, false},
-        {19, QStringLiteral("Internes - Externes"), 14, true},
-        {20, QStringLiteral("THEMES"), 50, false},
-        {21, QStringLiteral("Nombre de jours"), 14, true},
-        {22, QStringLiteral("Nombre d'élèves et \nd'étudiants"), 14, true},
-        {23, QStringLiteral("Nombre d'étudiants \ninfirmiers"), 14, true},
-        {24, QStringLiteral("Nombre de personnels "), 14, true},
-        {25, QStringLiteral("Nombre de tutorats "), 14, true},
-        {26, QStringLiteral("DIVERS"), 40, false},
-        {27, QStringLiteral("OBSERVATIONS"), 42, false}};
+    static const QList<Column> part1 = {{0, QStringLiteral("Dates"), 16, false},
+                                        {1, QStringLiteral("THEMES"), 40, false},
+                                        {2, QStringLiteral("Classe ou groupe"), 18, true},
+                                        {3, QStringLiteral("Nombre d'élèves et\nd'étudiants concernés"), 12, true},
+                                        {4, QStringLiteral("Infirmier(ère) seul(e)"), 10, true},
+                                        {5, QStringLiteral("En partenariat"), 10, true},
+                                        {6, QStringLiteral("Action intégrée dans\nun projet"), 14, true},
+                                        {7, QStringLiteral("Evaluation"), 12, true},
+                                        {8, QStringLiteral("THEMES"), 40, false},
+                                        {9, QStringLiteral("Origine"), 10, true},
+                                        {10, QStringLiteral("Niveau ciblé"), 10, true},
+                                        {11, QStringLiteral("Infirmier(ère) seul(e)"), 10, true},
+                                        {12, QStringLiteral("En partenariat"), 10, true},
+                                        {13, QStringLiteral("Evènements graves"), 12, true},
+                                        {14, QStringLiteral("Maladies transmissibles"), 12, true},
+                                        {15, QStringLiteral("Maltraitances"), 12, true},
+                                        {16, QStringLiteral("Violences sexuelles"), 12, true},
+                                        {17, QStringLiteral("Hygiène, sécurité,\nergonomie"), 12, true}};
+    static const QList<Column> part2 = {{0, QStringLiteral("Dates"), 16, false},
+                                        {18, QStringLiteral("OBJETS"), 50, false},
+                                        {19, QStringLiteral("Internes - Externes"), 14, true},
+                                        {20, QStringLiteral("THEMES"), 50, false},
+                                        {21, QStringLiteral("Nombre de jours"), 14, true},
+                                        {22, QStringLiteral("Nombre d'élèves et \nd'étudiants"), 14, true},
+                                        {23, QStringLiteral("Nombre d'étudiants \ninfirmiers"), 14, true},
+                                        {24, QStringLiteral("Nombre de personnels "), 14, true},
+                                        {25, QStringLiteral("Nombre de tutorats "), 14, true},
+                                        {26, QStringLiteral("DIVERS"), 40, false},
+                                        {27, QStringLiteral("OBSERVATIONS"), 42, false}};
     return part == 1 ? part1 : part2;
 }
 
@@ -76,12 +80,9 @@ const QList<GroupTitle> &groupTitles(int part)
         {QStringLiteral("ACTIONS DE RECHERCHE"), 8, 12, 0},
         {QStringLiteral("PARTICIPATION A LA MISE EN PLACE DE DISPOSITIFS ADAPTES"), 13, 17, 0}};
     static const QList<GroupTitle> part2 = {
-        {QStringLiteral("REUNIONS"), 18, 19, 0},
-        {QStringLiteral("FORMATIONS"), 20, 25, 0},
-        {QStringLiteral("Reçues"), 21, 21, 1},
-        {QStringLiteral("Dispensées"), 22, 25, 1},
-        {QStringLiteral("DIVERS"), 26, 26, 0},
-        {QStringLiteral("OBSERVATIONS"), 27, 27, 0}};
+        {QStringLiteral("REUNIONS"), 18, 19, 0}, {QStringLiteral("FORMATIONS"), 20, 25, 0},
+        {QStringLiteral("Reçues"), 21, 21, 1},   {QStringLiteral("Dispensées"), 22, 25, 1},
+        {QStringLiteral("DIVERS"), 26, 26, 0},   {QStringLiteral("OBSERVATIONS"), 27, 27, 0}};
     return part == 1 ? part1 : part2;
 }
 
@@ -107,7 +108,7 @@ constexpr double kGroupRow = 6;     // height of a row of group titles
 constexpr double kTitleHeight = 42; // height of the column titles
 constexpr double kNumberRow = 5;
 constexpr double kLine = 5;
-constexpr double kPad = 0.8;        // text inside a ruled cell
+constexpr double kPad = 0.8; // text inside a ruled cell
 constexpr double kInch = 25.4;
 
 // Rows of group titles of a part: one, or two when a group is divided.
@@ -244,7 +245,9 @@ Rows TdmdImpCahierV2::rows(int part, QStringList *summary) const
         return out;
     const int n = IBqryAct.recordCount();
     const int fDate = IBqryAct.fieldIndex(QStringLiteral("ACTRDAT"));
-    auto at = [&](int row, const char *field) { return IBqryAct.valueAt(row, IBqryAct.fieldIndex(QLatin1String(field))); };
+    auto at = [&](int row, const char *field) {
+        return IBqryAct.valueAt(row, IBqryAct.fieldIndex(QLatin1String(field)));
+    };
 
     std::vector<int> projects;
     for (int r = 0; r < n; ++r)
@@ -255,7 +258,8 @@ Rows TdmdImpCahierV2::rows(int part, QStringList *summary) const
         for (size_t i = 0; i < numbering.order.size(); ++i)
             *summary << QStringLiteral("Projet ") + QLatin1Char('(') + QString::number(i + 1) + QLatin1Char(')') +
                             QStringLiteral(" : ") +
-                            trimmed(IBqryProj.lookup(QStringLiteral("PROJID"), numbering.order[i], QStringLiteral("PROJLIB")));
+                            trimmed(IBqryProj.lookup(QStringLiteral("PROJID"), numbering.order[i],
+                                                     QStringLiteral("PROJLIB")));
     }
 
     for (int r = 0; r < n; ++r) {
@@ -275,7 +279,8 @@ Rows TdmdImpCahierV2::rows(int part, QStringList *summary) const
                 cell(5, alone ? QString() : QStringLiteral("*"));
             }
             if (numbering.numbers[r] > 0)
-                cell(6, QStringLiteral("* ") + QLatin1Char('(') + QString::number(numbering.numbers[r]) + QLatin1Char(')'));
+                cell(6, QStringLiteral("* ") + QLatin1Char('(') + QString::number(numbering.numbers[r]) +
+                            QLatin1Char(')'));
             cell(7, trimmed(at(r, "ACTOA")));
             if (kind == 2 || kind == 3) {
                 cell(8, theme);

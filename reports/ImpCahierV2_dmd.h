@@ -45,9 +45,9 @@ public:
     ~TdmdImpCahierV2() override;
 
     db::FbTransaction IBtrnCahier;
-    db::FbQuery IBqryAct;   // the nurse's activities of the period
-    db::FbQuery IBqryMif;   // the nurse
-    db::FbQuery IBqryProj;  // the projects
+    db::FbQuery IBqryAct;  // the nurse's activities of the period
+    db::FbQuery IBqryMif;  // the nurse
+    db::FbQuery IBqryProj; // the projects
 
     // Reads the activities from jour1 to jour2, both days included;
     // ETelmora "Erreur lors de la préparation du cahier" on failure.

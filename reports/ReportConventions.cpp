@@ -8,32 +8,44 @@
 
 namespace tlm::reports {
 
-QDate readDateField(const QString &text, int currentYear) {
-  if (!tlm::ui::hasDateDigit(text))
-    return QDate();
-  const QDate d = tlm::ui::parseShortDate(text, currentYear);
-  if (!d.isValid())
-    throw ETelmora(tlm::ui::notADateMessage(text));
-  return d;
+QDate readDateField(const QString &text, int currentYear)
+{
+    if (!tlm::ui::hasDateDigit(text))
+        return QDate();
+    const QDate d = tlm::ui::parseShortDate(text, currentYear);
+    if (!d.isValid())
+        throw ETelmora(tlm::ui::notADateMessage(text));
+    return d;
 }
 
-QDate readDateField(const QString &text) { return readDateField(text, tlm::ui::Clock::today().year()); }
-
-QDate dateFieldValue(const tlm::ui::MaskedDateEdit *field) {
-  if (field->isBlank())
-    return QDate();
-  const QDate d = field->date();  // keeps a date set by code as it was
-  if (!d.isValid())
-    throw ETelmora(tlm::ui::notADateMessage(field->displayText()));
-  return d;
+QDate readDateField(const QString &text)
+{
+    return readDateField(text, tlm::ui::Clock::today().year());
 }
 
-void showWarningBox(const QString &text) { tlm::ui::MessageService::showWarning(text); }
-
-void showErrorBox(const QString &text) { tlm::ui::MessageService::showError(text); }
-
-void showInformationBox(const QString &text) {
-  tlm::ui::MessageService::messageDlg(text, tlm::ui::MsgType::Custom, tlm::ui::mbOK);
+QDate dateFieldValue(const tlm::ui::MaskedDateEdit *field)
+{
+    if (field->isBlank())
+        return QDate();
+    const QDate d = field->date(); // keeps a date set by code as it was
+    if (!d.isValid())
+        throw ETelmora(tlm::ui::notADateMessage(field->displayText()));
+    return d;
 }
 
-}  // namespace tlm::reports
+void showWarningBox(const QString &text)
+{
+    tlm::ui::MessageService::showWarning(text);
+}
+
+void showErrorBox(const QString &text)
+{
+    tlm::ui::MessageService::showError(text);
+}
+
+void showInformationBox(const QString &text)
+{
+    tlm::ui::MessageService::messageDlg(text, tlm::ui::MsgType::Custom, tlm::ui::mbOK);
+}
+
+} // namespace tlm::reports

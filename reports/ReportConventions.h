@@ -24,6 +24,6 @@ QDate dateFieldValue(const tlm::ui::MaskedDateEdit *field);
 // Boxes of the print windows.
 void showWarningBox(const QString &text);
 void showErrorBox(const QString &text);
-void showInformationBox(const QString &text);  // box without icon
+void showInformationBox(const QString &text); // box without icon
 
-}  // namespace tlm::reports
+} // namespace tlm::reports

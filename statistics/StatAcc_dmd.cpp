@@ -9,32 +9,27 @@ const QString kSiegesFailed = QStringLiteral("Echec du calcul des statistiques p
 const QString kNaturesFailed = QStringLiteral("Echec du calcul des statistiques pour les natures des lésions");
 
 // %1: the visit condition on P, inside the join.
-const char *const kLieuxSql =
-    "select L.LIEULIB as LIB, count(P.PNUM) as NB from F_LIEU L "
-    "left join F_ACC A on A.LIEUID = L.LIEUID and A.ACCNAT = :NatAcc "
-    "left join F_PASSAG P on P.PNUM = A.PNUM and %1 "
-    "group by L.LIEUID, L.LIEULIB order by L.LIEUID";
-const char *const kNaturesSql =
-    "select N.LESNAT as LIB, count(P.PNUM) as NB from F_NATL N "
-    "left join F_ACC A on A.LESID = N.LESID and A.ACCNAT = :NatAcc "
-    "left join F_PASSAG P on P.PNUM = A.PNUM and %1 "
-    "group by N.LESID, N.LESNAT order by N.LESID";
-const char *const kSiegesSql =
-    "select S.SIEGLL as LIB, count(P.PNUM) as NB from F_SIEGEL S "
-    "left join F_ACC A on A.SIEGLI = S.SIEGLI and A.ACCNAT = :NatAcc "
-    "left join F_PASSAG P on P.PNUM = A.PNUM and %1 "
-    "group by S.SIEGLI, S.SIEGLL order by S.SIEGLI";
+const char *const kLieuxSql = "select L.LIEULIB as LIB, count(P.PNUM) as NB from F_LIEU L "
+                              "left join F_ACC A on A.LIEUID = L.LIEUID and A.ACCNAT = :NatAcc "
+                              "left join F_PASSAG P on P.PNUM = A.PNUM and %1 "
+                              "group by L.LIEUID, L.LIEULIB order by L.LIEUID";
+const char *const kNaturesSql = "select N.LESNAT as LIB, count(P.PNUM) as NB from F_NATL N "
+                                "left join F_ACC A on A.LESID = N.LESID and A.ACCNAT = :NatAcc "
+                                "left join F_PASSAG P on P.PNUM = A.PNUM and %1 "
+                                "group by N.LESID, N.LESNAT order by N.LESID";
+const char *const kSiegesSql = "select S.SIEGLL as LIB, count(P.PNUM) as NB from F_SIEGEL S "
+                               "left join F_ACC A on A.SIEGLI = S.SIEGLI and A.ACCNAT = :NatAcc "
+                               "left join F_PASSAG P on P.PNUM = A.PNUM and %1 "
+                               "group by S.SIEGLI, S.SIEGLL order by S.SIEGLI";
 // The groups of seats come from the database's own procedure.
-const char *const kGroupesSql =
-    "select SIEGLIB as LIB, SOMME as NB "
-    "from STAT_ACC_SL2(:NoEtab, :NatAcc, :DateDeb, :DateFin, :Qui, :CodeDiv)";
+const char *const kGroupesSql = "select SIEGLIB as LIB, SOMME as NB "
+                                "from STAT_ACC_SL2(:NoEtab, :NatAcc, :DateDeb, :DateFin, :Qui, :CodeDiv)";
 
 } // namespace
 
 TdmdStatAcc::TdmdStatAcc(core::TdmdMain *main, const QString &etab, const QString &nature, QObject *parent)
     : TdmdStatBase(main, etab, parent), m_nature(nature)
-{
-}
+{}
 
 QString TdmdStatAcc::title(Stat stat) const
 {

@@ -11,9 +11,16 @@ class TdmdStatAcc : public TdmdStatBase
 {
     Q_OBJECT
 public:
-    enum Stat { Lieux, Sieges, Natures };
+    enum Stat {
+        Lieux,
+        Sieges,
+        Natures
+    };
     // The seat statistic's two counts.
-    enum SeatCount { SeatGroups, Seats };
+    enum SeatCount {
+        SeatGroups,
+        Seats
+    };
 
     TdmdStatAcc(core::TdmdMain *main, const QString &etab, const QString &nature, QObject *parent = nullptr);
 

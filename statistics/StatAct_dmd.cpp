@@ -51,9 +51,8 @@ double TdmdStatAct::chartHeightMm(int rows)
 
 QString TdmdStatAct::title(Stat stat)
 {
-    return stat == ParProjet
-               ? QStringLiteral("Statistiques des actions éducatives - Nombre d'élèves par projet")
-               : QStringLiteral("Statistiques des actions éducatives - Nombre d'élèves par thème");
+    return stat == ParProjet ? QStringLiteral("Statistiques des actions éducatives - Nombre d'élèves par projet")
+                             : QStringLiteral("Statistiques des actions éducatives - Nombre d'élèves par thème");
 }
 
 StatRows TdmdStatAct::count(Stat stat, const StatCriteria &c)

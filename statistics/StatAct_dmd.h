@@ -10,7 +10,10 @@ class TdmdStatAct : public TdmdStatBase
 {
     Q_OBJECT
 public:
-    enum Stat { ParProjet, ParTheme };
+    enum Stat {
+        ParProjet,
+        ParTheme
+    };
 
     // Counts the projects and the themes (for the charts' heights);
     // ETelmora "Impossible d'initialiser les statistiques pour les

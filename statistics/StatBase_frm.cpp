@@ -27,8 +27,7 @@ QRadioButton *radio(QWidget *parent, const QString &name, const QString &caption
 
 } // namespace
 
-TfrmStatBase::TfrmStatBase(report::ReportPrinter *printer, PeriodWording wording, bool withPopulation,
-                           QWidget *parent)
+TfrmStatBase::TfrmStatBase(report::ReportPrinter *printer, PeriodWording wording, bool withPopulation, QWidget *parent)
     : reports::TfrmImpBase(printer, parent), m_wording(wording)
 {
     setNoDocumentWarning(QStringLiteral("Veuillez sélectionner les statistiques à imprimer"));

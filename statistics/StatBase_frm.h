@@ -20,8 +20,7 @@ class TfrmStatBase : public reports::TfrmImpBase
 {
     Q_OBJECT
 public:
-    TfrmStatBase(report::ReportPrinter *printer, PeriodWording wording, bool withPopulation,
-                 QWidget *parent = nullptr);
+    TfrmStatBase(report::ReportPrinter *printer, PeriodWording wording, bool withPopulation, QWidget *parent = nullptr);
 
     QRadioButton *rbAnneeEnCours = nullptr;
     QRadioButton *rbDateADate = nullptr;

@@ -16,8 +16,7 @@ struct CahierStat
 // Needs and follow-ups: every motif but the accident types (0 to 8, 32) and
 // the medical certificate (33).
 const CahierStat kStats[] = {
-    {"Statistiques BESOINS", "Besoins exprimés",
-     "Impossible d'obtenir les statistiques pour les besoins et les suivis",
+    {"Statistiques BESOINS", "Besoins exprimés", "Impossible d'obtenir les statistiques pour les besoins et les suivis",
      "select M.MOTLIB as LIB, count(P.PNUM) as NB from F_MOTIF M "
      "left join F_PASMOT PM on PM.MOTID = M.MOTID and PM.MOTTY = '*' "
      "left join F_PASSAG P on P.PNUM = PM.PNUM and %1 "
@@ -53,12 +52,17 @@ const CahierStat kStats[] = {
 
 TdmdStatCahier::TdmdStatCahier(core::TdmdMain *main, const QString &etab, QObject *parent)
     : TdmdStatBase(main, etab, parent)
+{}
+
+QString TdmdStatCahier::title(Stat stat)
 {
+    return QString::fromUtf8(kStats[stat].title);
 }
 
-QString TdmdStatCahier::title(Stat stat) { return QString::fromUtf8(kStats[stat].title); }
-
-QString TdmdStatCahier::series(Stat stat) { return QString::fromUtf8(kStats[stat].series); }
+QString TdmdStatCahier::series(Stat stat)
+{
+    return QString::fromUtf8(kStats[stat].series);
+}
 
 StatRows TdmdStatCahier::count(Stat stat, const StatCriteria &c)
 {

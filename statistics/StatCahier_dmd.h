@@ -10,7 +10,13 @@ class TdmdStatCahier : public TdmdStatBase
 {
     Q_OBJECT
 public:
-    enum Stat { Besoins, Liaisons, Destinations, Avis, Accidents };
+    enum Stat {
+        Besoins,
+        Liaisons,
+        Destinations,
+        Avis,
+        Accidents
+    };
 
     TdmdStatCahier(core::TdmdMain *main, const QString &etab, QObject *parent = nullptr);
 

@@ -4,8 +4,7 @@ namespace tlm::statistics {
 
 TfrmStatCahier::TfrmStatCahier(core::TdmdMain *main, const QString &etab, report::ReportPrinter *printer,
                                QWidget *parent)
-    : TfrmStatBase(printer, PeriodWording::LogBook, true, parent),
-      m_dmd(std::make_unique<TdmdStatCahier>(main, etab))
+    : TfrmStatBase(printer, PeriodWording::LogBook, true, parent), m_dmd(std::make_unique<TdmdStatCahier>(main, etab))
 {
     setObjectName(QStringLiteral("frmStatCahier"));
     setWindowTitle(QStringLiteral("Statistiques - Cahier infirmier"));

@@ -39,9 +39,9 @@ double fittingPointSize(double widthMm, double heightMm, const QStringList &labe
         for (const QString &label : labels) {
             if (!fits)
                 break;
-            fits = unitsToMm(m.advance(f, label)) <= labelW &&
-                   (!legend || unitsToMm(m.advance(f, label + QStringLiteral("  100,0 %"))) <=
-                                   legendW - line * 0.8 - pad);
+            fits =
+                unitsToMm(m.advance(f, label)) <= labelW &&
+                (!legend || unitsToMm(m.advance(f, label + QStringLiteral("  100,0 %"))) <= legendW - line * 0.8 - pad);
         }
         if (fits)
             break;
@@ -129,7 +129,10 @@ QString populationCondition(StatPopulation p)
     return QString();
 }
 
-double chartRoomMm() { return kBandHeight - kChartTop - 1; }
+double chartRoomMm()
+{
+    return kBandHeight - kChartTop - 1;
+}
 
 ReportDefinition chartDefinition(const QString &name, const ChartStyle &style, const std::vector<ChartPage> &pages)
 {
@@ -146,8 +149,8 @@ ReportDefinition chartDefinition(const QString &name, const ChartStyle &style, c
     b.add(fieldElement(QStringLiteral("nom"), QRectF(0, 5, 140, 5), QStringLiteral("UAADNP"), bold));
     b.add(fieldElement(QStringLiteral("adresse"), QRectF(0, 10, 140, 5), QStringLiteral("UAAADR"), plain));
     b.add(fieldElement(QStringLiteral("localite"), QRectF(0, 15, 140, 5), QStringLiteral("UAALDS"), plain));
-    b.add(systemElement(QStringLiteral("edite"), QRectF(kPageWidth - 80, 0, 80, 5),
-                        QStringLiteral("Edité le : {date}"), plain, Qt::AlignRight | Qt::AlignTop));
+    b.add(systemElement(QStringLiteral("edite"), QRectF(kPageWidth - 80, 0, 80, 5), QStringLiteral("Edité le : {date}"),
+                        plain, Qt::AlignRight | Qt::AlignTop));
     b.add(fieldElement(QStringLiteral("titre"), QRectF(0, 22, kPageWidth, 8), QStringLiteral("TITRE"),
                        FontSpec{QStringLiteral("Arial"), 14, true}, Qt::AlignHCenter | Qt::AlignVCenter));
     b.add(fieldElement(QStringLiteral("titre2"), QRectF(0, 30, kPageWidth, 7), QStringLiteral("TITRE2"),

@@ -16,8 +16,16 @@
 
 namespace tlm::statistics {
 
-enum class StatPeriod { CurrentYear, DateRange };
-enum class StatPopulation { All, Pupils, Division, Staff };
+enum class StatPeriod {
+    CurrentYear,
+    DateRange
+};
+enum class StatPopulation {
+    All,
+    Pupils,
+    Division,
+    Staff
+};
 
 struct StatCriteria
 {
@@ -28,7 +36,11 @@ struct StatCriteria
 };
 
 // The wording of the period messages differs between the windows.
-enum class PeriodWording { LogBook, Accidents, Activities };
+enum class PeriodWording {
+    LogBook,
+    Accidents,
+    Activities
+};
 
 // The messages of the period tests that fail for "Date à date", in the order
 // they are made (empty: the period is accepted). Both dates are required

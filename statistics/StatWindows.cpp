@@ -43,7 +43,10 @@ void runWindow(const frame::CommandRequest &r, const Maker &make)
 
 } // namespace
 
-void setWindowRunner(std::function<void(QDialog &)> r) { runner() = std::move(r); }
+void setWindowRunner(std::function<void(QDialog &)> r)
+{
+    runner() = std::move(r);
+}
 
 void registerStatistics(frame::TFrameRegistry &frame)
 {

@@ -28,27 +28,42 @@ const QString kCommitFailure = QStringLiteral("Impossible d'enregistrer le chang
 
 // ---- the people of the change, read once at creation
 const QString kPresentPupils = QStringLiteral("select * from F_ELE where PRESENT='O' or PRESENT='A'");
-const QString kPresentStaff =
-    QStringLiteral("select * from F_IND where PRESENT='O' or PRESENT='A' or PRESENT='E'");
-const QString kDeparted = QStringLiteral(
-    "select 'E' as KIND, ELEID as ID from F_ELE where PRESENT='N' "
-    "union all select 'P', INDID from F_IND where PRESENT='N' order by 1, 2");
+const QString kPresentStaff = QStringLiteral("select * from F_IND where PRESENT='O' or PRESENT='A' or PRESENT='E'");
+const QString kDeparted = QStringLiteral("select 'E' as KIND, ELEID as ID from F_ELE where PRESENT='N' "
+                                         "union all select 'P', INDID from F_IND where PRESENT='N' order by 1, 2");
 
 // ---- phase 1: archiving
 const QString kAlreadyDone = QStringLiteral("select PNUM from H_PASSAG where ANNEE = :an");
 const QString kCurrentYear = QStringLiteral("select ANNEE from F_VERSION");
-const QString kVisits = QStringLiteral(
-    "select PNUM,PERSNUM,PDA,PHA,PHD,PNAT,PAU,PSY,PSD,PNP,POBS,IMIFME,PERSCAT,UAARNE "
-    "from F_PASSAG order by PERSNUM,PNUM");
+const QString kVisits =
+    QStringLiteral("select PNUM,PERSNUM,PDA,PHA,PHD,PNAT,PAU,PSY,PSD,PNP,POBS,IMIFME,PERSCAT,UAARNE "
+                   "from F_PASSAG order by PERSNUM,PNUM");
 const QString kArchivedCount = QStringLiteral("select count(*) from H_PASSAG where ANNEE = :an");
 const QString kNewHistoryNumber = QStringLiteral("select NEW_ID from INC_PASSHIST_ID");
 const QString kInsertVisit = QStringLiteral(
     "insert into H_PASSAG (PNUM,PERSNUM,PDA,PHA,PHD,PNAT,PAU,PSY,PSD,PNP,POBS,IMIFME,ANNEE,PERSCAT,UAARNE) "
     "values (:PNUM,:PERSNUM,:PDA,:PHA,:PHD,:PNAT,:PAU,:PSY,:PSD,:PNP,:POBS,:IMIFME,:ANNEE,:PERSCAT,:UAARNE)");
-enum VisitColumn { vPnum, vPersnum, vPda, vPha, vPhd, vPnat, vPau, vPsy, vPsd, vPnp, vPobs, vImifme,
-                   vPerscat, vUaarne };
+enum VisitColumn {
+    vPnum,
+    vPersnum,
+    vPda,
+    vPha,
+    vPhd,
+    vPnat,
+    vPau,
+    vPsy,
+    vPsd,
+    vPnp,
+    vPobs,
+    vImifme,
+    vPerscat,
+    vUaarne
+};
 
-bool copyAsIs(QVariantList &, int) { return true; }
+bool copyAsIs(QVariantList &, int)
+{
+    return true;
+}
 // The history files liaison 12 under 11.
 bool liaisonOfHistory(QVariantList &values, int)
 {
@@ -107,7 +122,12 @@ const std::array<const char *, 6> kDeleteHistoryChildren = {
 const QString kDeleteHistoryOfPerson = QStringLiteral("delete from H_PASSAG where PERSNUM = :NoPers");
 
 // ---- phase 3: reset, in this order; `step` moves the bar (0: no move).
-enum class ResetParam { None, Limit, NextYear, Immediate };
+enum class ResetParam {
+    None,
+    Limit,
+    NextYear,
+    Immediate
+};
 struct ResetStep
 {
     const char *sql;
@@ -161,9 +181,7 @@ QVector<int> readIds(FbStatement &st, int column)
 
 } // namespace
 
-TdmdChangAnn::TdmdChangAnn(db::FbDatabase *db)
-    : IBtrnChangAnn(db)
-    , m_db(db)
+TdmdChangAnn::TdmdChangAnn(db::FbDatabase *db) : IBtrnChangAnn(db), m_db(db)
 {
     try {
         FbStatement pupils(db, &IBtrnChangAnn);
@@ -357,8 +375,8 @@ void TdmdChangAnn::archiveVisits(int schoolYear, const ChangAnnObserver &observe
                 m_cause = causeOf(e);
                 throw ETelmora(kNumberFailure);
             }
-            insertVisit.execute({hnum, v[vPersnum], v[vPda], v[vPha], v[vPhd], v[vPnat], v[vPau], v[vPsy],
-                                 v[vPsd], v[vPnp], v[vPobs], v[vImifme], annee, v[vPerscat], v[vUaarne]});
+            insertVisit.execute({hnum, v[vPersnum], v[vPda], v[vPha], v[vPhd], v[vPnat], v[vPau], v[vPsy], v[vPsd],
+                                 v[vPnp], v[vPobs], v[vImifme], annee, v[vPerscat], v[vUaarne]});
             const int pnum = v[vPnum].toInt();
             for (size_t k = 0; k < kChildKinds.size(); ++k) {
                 for (QVariantList row : children[k].value(pnum)) {

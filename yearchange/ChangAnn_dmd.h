@@ -67,7 +67,8 @@ public:
     db::FbTransaction IBtrnChangAnn;
 
 private:
-    struct Cancelled {};
+    struct Cancelled
+    {};
     bool alreadyDone(int schoolYear);
     void archiveVisits(int schoolYear, const ChangAnnObserver &observer);
     void removeDeparted(const ChangAnnObserver &observer);

@@ -17,9 +17,7 @@ namespace tlm::yearchange {
 using ui::MessageService;
 
 TfrmChangAnn::TfrmChangAnn(TdmdChangAnn *dmd, int schoolYear, QWidget *parent)
-    : QDialog(parent)
-    , m_dmd(dmd)
-    , m_schoolYear(schoolYear)
+    : QDialog(parent), m_dmd(dmd), m_schoolYear(schoolYear)
 {
     setObjectName(QStringLiteral("frmChangAnn"));
     setWindowTitle(QStringLiteral("Changement d'année scolaire TELMORA"));
@@ -37,9 +35,9 @@ TfrmChangAnn::TfrmChangAnn(TdmdChangAnn *dmd, int schoolYear, QWidget *parent)
     QFont bold = lblAvertissement->font();
     bold.setBold(true);
     lblAvertissement->setFont(bold);
-    lblAnnee = label("lblAnnee", QStringLiteral("Vous allez passer à l'année scolaire %1-%2")
-                                     .arg(schoolYear + 1)
-                                     .arg(schoolYear + 2));
+    lblAnnee =
+        label("lblAnnee",
+              QStringLiteral("Vous allez passer à l'année scolaire %1-%2").arg(schoolYear + 1).arg(schoolYear + 2));
     lblExplication = label("lblExplication",
                            QStringLiteral("Cliquez sur \"Exécuter\" pour effectuer le changement d'année scolaire."));
 

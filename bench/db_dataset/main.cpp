@@ -32,7 +32,8 @@ int main(int argc, char **argv)
     FbTransaction tr(&db);
     db.executeImmediate("create table F_ELE (ELEID integer not null primary key, "
                         "ELENOM char(25), ELEPRE char(25), DIVCOD char(5), ELEDATNAIS date, "
-                        "DIVERS char(100), UAARNE char(8), PRESENT char(1))", &tr);
+                        "DIVERS char(100), UAARNE char(8), PRESENT char(1))",
+                        &tr);
     tr.commitRetaining();
 
     QElapsedTimer t;

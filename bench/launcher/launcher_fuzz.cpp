@@ -17,44 +17,48 @@
 using namespace tlm::launcher;
 
 namespace {
-struct FuzzSandbox {
-  QTemporaryDir dir;
-  QString root;
-  QString script;
-  FuzzSandbox() {
-    root = dir.path() + QStringLiteral("/root");
-    QDir().mkpath(root + QStringLiteral("/C/WINDOWS"));
-    QDir().mkpath(root + QStringLiteral("/C/TEMP"));
-    tlm::machine::Machine::setRoot(root);
-    QDir::setCurrent(root);
-    script = root + QStringLiteral("/C/fuzz.zvl");
-  }
+struct FuzzSandbox
+{
+    QTemporaryDir dir;
+    QString root;
+    QString script;
+    FuzzSandbox()
+    {
+        root = dir.path() + QStringLiteral("/root");
+        QDir().mkpath(root + QStringLiteral("/C/WINDOWS"));
+        QDir().mkpath(root + QStringLiteral("/C/TEMP"));
+        tlm::machine::Machine::setRoot(root);
+        QDir::setCurrent(root);
+        script = root + QStringLiteral("/C/fuzz.zvl");
+    }
 };
 
-FuzzSandbox &sandbox() {
-  static FuzzSandbox box;
-  return box;
+FuzzSandbox &sandbox()
+{
+    static FuzzSandbox box;
+    return box;
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size > 64 * 1024)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > 64 * 1024)
+        return 0;
+    FuzzSandbox &box = sandbox();
+    {
+        QFile file(box.script);
+        if (!file.open(QIODevice::WriteOnly))
+            return 0;
+        file.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+    TInterpreterOptions options;
+    options.AllowExec = false;
+    options.ConfineToRoot = true;
+    options.MaxSteps = 2000;
+    options.RetryPauseMs = 0;
+    options.MaxCopyTries = 3;
+    options.MaxTextLength = 4096;
+    TInterpreter interpreter({QStringLiteral("ORV_Ctrl"), box.script, QStringLiteral("premier")}, nullptr, options);
+    interpreter.RunScriptFile(box.script);
     return 0;
-  FuzzSandbox &box = sandbox();
-  {
-    QFile file(box.script);
-    if (!file.open(QIODevice::WriteOnly))
-      return 0;
-    file.write(reinterpret_cast<const char *>(data), qint64(size));
-  }
-  TInterpreterOptions options;
-  options.AllowExec = false;
-  options.ConfineToRoot = true;
-  options.MaxSteps = 2000;
-  options.RetryPauseMs = 0;
-  options.MaxCopyTries = 3;
-  options.MaxTextLength = 4096;
-  TInterpreter interpreter({QStringLiteral("ORV_Ctrl"), box.script, QStringLiteral("premier")}, nullptr, options);
-  interpreter.RunScriptFile(box.script);
-  return 0;
 }

@@ -29,8 +29,9 @@ int main(int argc, char **argv)
     tdb.addEtab(rne, QStringLiteral("Collège"));
     auto &db = tdb.db();
     for (int i = 1; i <= 2000; ++i)
-        db.execute(QStringLiteral("insert into F_ELE (ELEID,ELENOM,ELEPRE,UAARNE,PRESENT,DIVCOD) values (?,?,?,?,'O','6A')"),
-                   {i, QStringLiteral("NOM%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("P"), rne});
+        db.execute(
+            QStringLiteral("insert into F_ELE (ELEID,ELENOM,ELEPRE,UAARNE,PRESENT,DIVCOD) values (?,?,?,?,'O','6A')"),
+            {i, QStringLiteral("NOM%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("P"), rne});
     for (int v = 1; v <= 15000; ++v) {
         db.execute(QStringLiteral("insert into F_PASSAG (PNUM,PERSNUM,PERSCAT,PNAT,UAARNE,PDA) values (?,?,'E',?,?,?)"),
                    {v, 1 + v % 2000, v % 50 == 0 ? QStringLiteral("E") : QStringLiteral("P"), rne, QDate(2025, 1, 6)});
@@ -93,6 +94,7 @@ int main(int argc, char **argv)
     std::printf("read every indicator: %lld ms (accidents counted %d)\n", t.restart(), total);
     list.refresh();
     std::printf("refresh with the sort active: %lld ms\n", t.restart());
-    std::printf("ratio (open + sort) / baseline: %.2f (goal <= 1.5)\n", double(open + sort) / double(std::max<qint64>(baseline, 1)));
+    std::printf("ratio (open + sort) / baseline: %.2f (goal <= 1.5)\n",
+                double(open + sort) / double(std::max<qint64>(baseline, 1)));
     return 0;
 }

@@ -16,18 +16,20 @@
 
 namespace tlm::demo {
 
-struct DemoOptions {
+struct DemoOptions
+{
     int pupils = 600;
     int visits = 4000;
     int staff = 60;
     int historyYears = 3;
     quint32 seed = 1;
-    int schoolYear = 0;          // first calendar year; 0: the school year of `today`
+    int schoolYear = 0; // first calendar year; 0: the school year of `today`
     QDate today = QDate::currentDate();
     QString nursePassword = QStringLiteral("demo");
 };
 
-struct DemoCounts {
+struct DemoCounts
+{
     int pupils = 0, staff = 0, visits = 0, accidents = 0, exemptions = 0, screenings = 0;
     int notices = 0, sheets = 0, vaccinations = 0, activities = 0, historyVisits = 0;
     int schoolYear = 0;
@@ -39,4 +41,3 @@ struct DemoCounts {
 DemoCounts generateDemo(tlm::db::FbDatabase &db, const DemoOptions &options);
 
 } // namespace tlm::demo
-

@@ -23,19 +23,26 @@ int main(int argc, char **argv)
     QCommandLineParser cl;
     cl.setApplicationDescription(QStringLiteral("Génère une base de démonstration TELMORA."));
     cl.addHelpOption();
-    const QCommandLineOption out({QStringLiteral("o"), QStringLiteral("out")}, QStringLiteral("Base à écrire."), QStringLiteral("fichier"));
-    const QCommandLineOption pupils(QStringLiteral("pupils"), QStringLiteral("Nombre d'élèves."), QStringLiteral("n"), QStringLiteral("600"));
-    const QCommandLineOption visits(QStringLiteral("visits"), QStringLiteral("Nombre de passages de l'année."), QStringLiteral("n"), QStringLiteral("4000"));
-    const QCommandLineOption staff(QStringLiteral("staff"), QStringLiteral("Nombre de personnels."), QStringLiteral("n"), QStringLiteral("60"));
-    const QCommandLineOption history(QStringLiteral("history-years"), QStringLiteral("Années d'historique."), QStringLiteral("n"), QStringLiteral("3"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Graine du tirage."), QStringLiteral("n"), QStringLiteral("1"));
-    const QCommandLineOption year(QStringLiteral("year"), QStringLiteral("Année scolaire (première année civile)."), QStringLiteral("aaaa"), QStringLiteral("0"));
-    const QCommandLineOption image(QStringLiteral("image"), QStringLiteral("Base vide de départ."), QStringLiteral("fichier"),
-                                   QStringLiteral(TELMORA_IMAGE_DIR "/telmora.gdb"));
+    const QCommandLineOption out({QStringLiteral("o"), QStringLiteral("out")}, QStringLiteral("Base à écrire."),
+                                 QStringLiteral("fichier"));
+    const QCommandLineOption pupils(QStringLiteral("pupils"), QStringLiteral("Nombre d'élèves."), QStringLiteral("n"),
+                                    QStringLiteral("600"));
+    const QCommandLineOption visits(QStringLiteral("visits"), QStringLiteral("Nombre de passages de l'année."),
+                                    QStringLiteral("n"), QStringLiteral("4000"));
+    const QCommandLineOption staff(QStringLiteral("staff"), QStringLiteral("Nombre de personnels."),
+                                   QStringLiteral("n"), QStringLiteral("60"));
+    const QCommandLineOption history(QStringLiteral("history-years"), QStringLiteral("Années d'historique."),
+                                     QStringLiteral("n"), QStringLiteral("3"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Graine du tirage."), QStringLiteral("n"),
+                                  QStringLiteral("1"));
+    const QCommandLineOption year(QStringLiteral("year"), QStringLiteral("Année scolaire (première année civile)."),
+                                  QStringLiteral("aaaa"), QStringLiteral("0"));
+    const QCommandLineOption image(QStringLiteral("image"), QStringLiteral("Base vide de départ."),
+                                   QStringLiteral("fichier"), QStringLiteral(TELMORA_IMAGE_DIR "/telmora.gdb"));
     const QCommandLineOption force(QStringLiteral("force"), QStringLiteral("Remplacer la base existante."));
-    const QCommandLineOption fbRootOption(QStringLiteral("firebird-root"),
-                                          QStringLiteral("Racine Firebird privée à utiliser (sinon une racine temporaire)."),
-                                          QStringLiteral("dossier"));
+    const QCommandLineOption fbRootOption(
+        QStringLiteral("firebird-root"),
+        QStringLiteral("Racine Firebird privée à utiliser (sinon une racine temporaire)."), QStringLiteral("dossier"));
     cl.addOptions({out, pupils, visits, staff, history, seed, year, image, force, fbRootOption});
     cl.process(app);
 
@@ -47,12 +54,18 @@ int main(int argc, char **argv)
     }
     tlm::demo::DemoOptions o;
     bool ok = true, all = true;
-    o.pupils = cl.value(pupils).toInt(&ok); all &= ok && o.pupils > 0;
-    o.visits = cl.value(visits).toInt(&ok); all &= ok && o.visits >= 0;
-    o.staff = cl.value(staff).toInt(&ok); all &= ok && o.staff >= 0;
-    o.historyYears = cl.value(history).toInt(&ok); all &= ok && o.historyYears >= 0 && o.historyYears <= 5;
-    o.seed = cl.value(seed).toUInt(&ok); all &= ok;
-    o.schoolYear = cl.value(year).toInt(&ok); all &= ok;
+    o.pupils = cl.value(pupils).toInt(&ok);
+    all &= ok && o.pupils > 0;
+    o.visits = cl.value(visits).toInt(&ok);
+    all &= ok && o.visits >= 0;
+    o.staff = cl.value(staff).toInt(&ok);
+    all &= ok && o.staff >= 0;
+    o.historyYears = cl.value(history).toInt(&ok);
+    all &= ok && o.historyYears >= 0 && o.historyYears <= 5;
+    o.seed = cl.value(seed).toUInt(&ok);
+    all &= ok;
+    o.schoolYear = cl.value(year).toInt(&ok);
+    all &= ok;
     if (!all) {
         err << "tlm_demo: valeur d'option incorrecte\n";
         return 2;
@@ -77,8 +90,8 @@ int main(int argc, char **argv)
     // The new file is ours alone until renamed: a root of our own unless the
     // caller shares one with us.
     QTemporaryDir fbRoot;
-    const QString rootDir = cl.isSet(fbRootOption) ? cl.value(fbRootOption)
-                                                   : fbRoot.filePath(QStringLiteral("firebird"));
+    const QString rootDir =
+        cl.isSet(fbRootOption) ? cl.value(fbRootOption) : fbRoot.filePath(QStringLiteral("firebird"));
 
     QElapsedTimer timer;
     timer.start();
@@ -103,11 +116,10 @@ int main(int argc, char **argv)
         }
         outStream << "Base de démonstration : " << target << '\n'
                   << "Année scolaire " << c.schoolYear << '-' << c.schoolYear + 1 << '\n'
-                  << c.pupils << " élèves, " << c.staff << " personnels, " << c.visits << " passages, "
-                  << c.accidents << " accidents, " << c.exemptions << " dispenses, " << c.screenings
-                  << " dépistages, " << c.notices << " avis, " << c.sheets << " fiches infirmerie, "
-                  << c.vaccinations << " vaccinations, " << c.activities << " activités, "
-                  << c.historyVisits << " passages historisés\n"
+                  << c.pupils << " élèves, " << c.staff << " personnels, " << c.visits << " passages, " << c.accidents
+                  << " accidents, " << c.exemptions << " dispenses, " << c.screenings << " dépistages, " << c.notices
+                  << " avis, " << c.sheets << " fiches infirmerie, " << c.vaccinations << " vaccinations, "
+                  << c.activities << " activités, " << c.historyVisits << " passages historisés\n"
                   << "Durée : " << timer.elapsed() << " ms\n";
     } catch (const tlm::db::FbError &e) {
         QFile::remove(partial);

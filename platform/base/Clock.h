@@ -12,17 +12,18 @@
 
 namespace tlm::base {
 
-class Clock {
+class Clock
+{
 public:
-  static QDateTime now(); // local time
-  static QDate today();
-  static QTime time();
-  // Pins the clock to a fixed instant (it does not move until reset()).
-  static void setFixed(const QDateTime &instant);
-  // Back to the clock the program started with: TELMORA_NOW when it was set,
-  // else the system clock.
-  static void reset();
-  static bool isFixed();
+    static QDateTime now(); // local time
+    static QDate today();
+    static QTime time();
+    // Pins the clock to a fixed instant (it does not move until reset()).
+    static void setFixed(const QDateTime &instant);
+    // Back to the clock the program started with: TELMORA_NOW when it was set,
+    // else the system clock.
+    static void reset();
+    static bool isFixed();
 };
 
 } // namespace tlm::base

@@ -12,9 +12,9 @@
 namespace tlm::base {
 
 enum class TextEncoding {
-  Windows1252, // also every file of ASCII bytes only
-  Utf8,        // valid UTF-8 holding at least one non-ASCII character
-  Utf8WithBom, // starts with the UTF-8 byte order mark
+    Windows1252, // also every file of ASCII bytes only
+    Utf8,        // valid UTF-8 holding at least one non-ASCII character
+    Utf8WithBom, // starts with the UTF-8 byte order mark
 };
 
 // The text of a file's bytes: UTF-8 when the bytes are valid UTF-8 (a leading

@@ -17,17 +17,26 @@ FbError notEditing()
 
 } // namespace
 
-FbDataSet::FbDataSet(FbDatabase *db, FbTransaction *tr, QObject *parent)
-    : FbQuery(db, tr, parent)
-{
-}
+FbDataSet::FbDataSet(FbDatabase *db, FbTransaction *tr, QObject *parent) : FbQuery(db, tr, parent) {}
 
 FbDataSet::~FbDataSet() = default;
 
-void FbDataSet::setInsertSql(const QString &sql) { m_insertSql = sql; }
-void FbDataSet::setModifySql(const QString &sql) { m_modifySql = sql; }
-void FbDataSet::setDeleteSql(const QString &sql) { m_deleteSql = sql; }
-void FbDataSet::setRefreshSql(const QString &sql) { m_refreshSql = sql; }
+void FbDataSet::setInsertSql(const QString &sql)
+{
+    m_insertSql = sql;
+}
+void FbDataSet::setModifySql(const QString &sql)
+{
+    m_modifySql = sql;
+}
+void FbDataSet::setDeleteSql(const QString &sql)
+{
+    m_deleteSql = sql;
+}
+void FbDataSet::setRefreshSql(const QString &sql)
+{
+    m_refreshSql = sql;
+}
 
 void FbDataSet::setCachedUpdates(bool cached)
 {
@@ -84,9 +93,15 @@ void FbDataSet::startInsert(int at)
     doScroll(at, true);
 }
 
-void FbDataSet::insert() { startInsert(m_current < 0 ? 0 : m_current); }
+void FbDataSet::insert()
+{
+    startInsert(m_current < 0 ? 0 : m_current);
+}
 
-void FbDataSet::append() { startInsert(int(m_rows.size())); }
+void FbDataSet::append()
+{
+    startInsert(int(m_rows.size()));
+}
 
 void FbDataSet::edit()
 {
@@ -156,7 +171,7 @@ void FbDataSet::cancel()
         takeRowAt(at);
         m_state = FbDataSetState::Browse;
         const int back = m_beforeInsert; // the row that was current is back at its place
-        m_current = -2; // forces the scroll notification
+        m_current = -2;                  // forces the scroll notification
         m_eof = m_rows.isEmpty();
         doScroll(m_rows.isEmpty() ? -1 : qBound(0, back, int(m_rows.size()) - 1), true);
     } else if (state() == FbDataSetState::Edit) {
@@ -239,8 +254,9 @@ QVariant FbDataSet::normalizeWrite(const FbField &f, const QVariant &v) const
     case FbFieldType::Float:
     case FbFieldType::Double: {
         bool ok = false;
-        const double d = text ? QLocale::c().toDouble(v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')), &ok)
-                              : v.toDouble(&ok);
+        const double d =
+            text ? QLocale::c().toDouble(v.toString().trimmed().replace(QLatin1Char(','), QLatin1Char('.')), &ok)
+                 : v.toDouble(&ok);
         if (!ok)
             throw FbConvertError(QStringLiteral("Valeur incorrecte pour le champ %1 : %2").arg(f.name, v.toString()));
         return d;
@@ -340,10 +356,20 @@ void FbDataSet::applyRow(const Row &row, FbUpdateStatus kind)
 {
     FbStatement *st = nullptr;
     switch (kind) {
-    case FbUpdateStatus::Inserted: syncStatement(m_insertSt, m_insertSql); st = &m_insertSt; break;
-    case FbUpdateStatus::Modified: syncStatement(m_modifySt, m_modifySql); st = &m_modifySt; break;
-    case FbUpdateStatus::Deleted: syncStatement(m_deleteSt, m_deleteSql); st = &m_deleteSt; break;
-    default: return;
+    case FbUpdateStatus::Inserted:
+        syncStatement(m_insertSt, m_insertSql);
+        st = &m_insertSt;
+        break;
+    case FbUpdateStatus::Modified:
+        syncStatement(m_modifySt, m_modifySql);
+        st = &m_modifySt;
+        break;
+    case FbUpdateStatus::Deleted:
+        syncStatement(m_deleteSt, m_deleteSql);
+        st = &m_deleteSt;
+        break;
+    default:
+        return;
     }
     bindRow(*st, row);
     st->execute();
@@ -377,15 +403,19 @@ void FbDataSet::applyUpdates()
         return;
 
     // Changes in the order they were first made.
-    struct Change { quint64 seq; int row; int deleted; };
+    struct Change
+    {
+        quint64 seq;
+        int row;
+        int deleted;
+    };
     QVector<Change> changes;
     for (int k = 0; k < m_rows.size(); ++k)
         if (m_rows.at(k).status != int(FbUpdateStatus::Unmodified))
             changes.append({m_rows.at(k).seq, k, -1});
     for (int k = 0; k < m_deleted.size(); ++k)
         changes.append({m_deleted.at(k).second.seq, -1, k});
-    std::stable_sort(changes.begin(), changes.end(),
-                     [](const Change &a, const Change &b) { return a.seq < b.seq; });
+    std::stable_sort(changes.begin(), changes.end(), [](const Change &a, const Change &b) { return a.seq < b.seq; });
 
     FbTransaction *tr = transaction();
     tr->ensureStarted();

@@ -18,15 +18,24 @@
 
 namespace tlm::db {
 
-enum class FbDataSetState { Inactive, Browse, Edit, Insert };
-enum class FbUpdateStatus { Unmodified = 0, Modified = 1, Inserted = 2, Deleted = 3 };
+enum class FbDataSetState {
+    Inactive,
+    Browse,
+    Edit,
+    Insert
+};
+enum class FbUpdateStatus {
+    Unmodified = 0,
+    Modified = 1,
+    Inserted = 2,
+    Deleted = 3
+};
 
 class FbDataSet : public FbQuery
 {
     Q_OBJECT
 public:
-    explicit FbDataSet(FbDatabase *db = nullptr, FbTransaction *tr = nullptr,
-                       QObject *parent = nullptr);
+    explicit FbDataSet(FbDatabase *db = nullptr, FbTransaction *tr = nullptr, QObject *parent = nullptr);
     ~FbDataSet() override;
 
     void setSelectSql(const QString &sql) { setSql(sql); }
@@ -51,11 +60,11 @@ public:
 
     FbDataSetState state() const;
 
-    void insert();   // new row before the current one
-    void append();   // new row at the end
-    void edit();     // on an empty dataset: append()
-    void post();     // ends insert/edit (beforePost may throw to refuse)
-    void cancel();   // drops the row being inserted / restores the edited one
+    void insert(); // new row before the current one
+    void append(); // new row at the end
+    void edit();   // on an empty dataset: append()
+    void post();   // ends insert/edit (beforePost may throw to refuse)
+    void cancel(); // drops the row being inserted / restores the edited one
     void deleteRecord();
 
     // Assigns a field of the row being edited or inserted: text is cut to
@@ -77,7 +86,7 @@ public:
     void refreshRecord();
 
     // Hooks; the before* ones may throw to stop the operation.
-    std::function<void(FbDataSet &)> onNewRecord;   // defaults of a new row
+    std::function<void(FbDataSet &)> onNewRecord; // defaults of a new row
     std::function<void(FbDataSet &)> beforeInsert;
     std::function<void(FbDataSet &)> beforeEdit;
     std::function<void(FbDataSet &)> beforePost;

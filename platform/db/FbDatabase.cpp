@@ -80,9 +80,8 @@ namespace {
 
 std::unique_ptr<IXpbBuilder, void (*)(IXpbBuilder *)> newDpb()
 {
-    IXpbBuilder *b = call([](ThrowStatusWrapper *s) {
-        return detail::util()->getXpbBuilder(s, IXpbBuilder::DPB, nullptr, 0);
-    });
+    IXpbBuilder *b =
+        call([](ThrowStatusWrapper *s) { return detail::util()->getXpbBuilder(s, IXpbBuilder::DPB, nullptr, 0); });
     return {b, [](IXpbBuilder *x) { x->dispose(); }};
 }
 
@@ -118,10 +117,22 @@ FbDatabase::~FbDatabase()
         st->setDatabase(nullptr);
 }
 
-void FbDatabase::setDatabaseName(const QString &name) { m_name = name; }
-void FbDatabase::setUserName(const QString &user) { m_user = user; }
-void FbDatabase::setPassword(const QString &password) { m_password = password; }
-void FbDatabase::setRole(const QString &role) { m_role = role; }
+void FbDatabase::setDatabaseName(const QString &name)
+{
+    m_name = name;
+}
+void FbDatabase::setUserName(const QString &user)
+{
+    m_user = user;
+}
+void FbDatabase::setPassword(const QString &password)
+{
+    m_password = password;
+}
+void FbDatabase::setRole(const QString &role)
+{
+    m_role = role;
+}
 
 void FbDatabase::setLcCtype(const QString &charset)
 {
@@ -166,8 +177,7 @@ void FbDatabase::open()
         insertInt(dpb.get(), isc_dpb_force_write, m_forcedWrites);
     const QByteArray path = m_name.toUtf8();
     m_att = call([&](ThrowStatusWrapper *s) {
-        return detail::provider()->attachDatabase(s, path.constData(),
-                                                  dpb->getBufferLength(s), dpb->getBuffer(s));
+        return detail::provider()->attachDatabase(s, path.constData(), dpb->getBufferLength(s), dpb->getBuffer(s));
     });
 }
 
@@ -189,7 +199,10 @@ void FbDatabase::close()
     }
 }
 
-void FbDatabase::setDefaultTransaction(FbTransaction *tr) { m_default = tr; }
+void FbDatabase::setDefaultTransaction(FbTransaction *tr)
+{
+    m_default = tr;
+}
 
 FbTransaction *FbDatabase::defaultTransaction()
 {
@@ -211,8 +224,7 @@ void FbDatabase::executeImmediate(const QString &sql, FbTransaction *tr)
 bool FbDatabase::relationExists(const QString &name, FbTransaction *tr)
 {
     FbStatement st(this, tr);
-    st.setSql(QStringLiteral(
-        "select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :NAME"));
+    st.setSql(QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :NAME"));
     st.setParam(QStringLiteral("NAME"), name.trimmed().toUpper());
     return st.executeScalar().toInt() > 0;
 }
@@ -223,9 +235,7 @@ int FbDatabase::databaseDialect()
         throw FbError(QStringLiteral("La base de données n'est pas ouverte"));
     const unsigned char items[] = {isc_info_db_sql_dialect, isc_info_end};
     unsigned char buf[64] = {};
-    call([&](ThrowStatusWrapper *s) {
-        m_att->getInfo(s, sizeof(items), items, sizeof(buf), buf);
-    });
+    call([&](ThrowStatusWrapper *s) { m_att->getInfo(s, sizeof(items), items, sizeof(buf), buf); });
     if (buf[0] == isc_info_db_sql_dialect) {
         const int len = buf[1] | (buf[2] << 8);
         return int(isc_vax_integer(reinterpret_cast<const char *>(buf + 3), short(len)));
@@ -248,8 +258,7 @@ void FbDatabase::createDatabase(const FbCreateParams &params)
     }
     const QByteArray path = params.path.toUtf8();
     IAttachment *att = call([&](ThrowStatusWrapper *s) {
-        return detail::provider()->createDatabase(s, path.constData(), dpb->getBufferLength(s),
-                                                  dpb->getBuffer(s));
+        return detail::provider()->createDatabase(s, path.constData(), dpb->getBufferLength(s), dpb->getBuffer(s));
     });
     call([&](ThrowStatusWrapper *s) { att->detach(s); });
 }
@@ -285,7 +294,10 @@ void FbDatabase::registerStatement(FbStatement *st)
         m_statements << st;
 }
 
-void FbDatabase::unregisterStatement(FbStatement *st) { m_statements.removeAll(st); }
+void FbDatabase::unregisterStatement(FbStatement *st)
+{
+    m_statements.removeAll(st);
+}
 
 void FbDatabase::transactionEnded(FbTransaction *tr)
 {
@@ -355,8 +367,8 @@ void FbTransaction::start()
             tpb.append(char((t >> (8 * i)) & 0xFF));
     }
     m_tra = call([&](ThrowStatusWrapper *s) {
-        return m_db->handle()->startTransaction(
-            s, unsigned(tpb.size()), reinterpret_cast<const unsigned char *>(tpb.constData()));
+        return m_db->handle()->startTransaction(s, unsigned(tpb.size()),
+                                                reinterpret_cast<const unsigned char *>(tpb.constData()));
     });
 }
 
@@ -437,12 +449,15 @@ void FbTransaction::execSavepointSql(const char *prefix, const QString &name)
     ensureStarted();
     const QByteArray sql = QByteArray(prefix) + name.toLatin1();
     call([&](ThrowStatusWrapper *s) {
-        m_db->handle()->execute(s, m_tra, unsigned(sql.size()), sql.constData(),
-                                unsigned(m_db->sqlDialect()), nullptr, nullptr, nullptr, nullptr);
+        m_db->handle()->execute(s, m_tra, unsigned(sql.size()), sql.constData(), unsigned(m_db->sqlDialect()), nullptr,
+                                nullptr, nullptr, nullptr);
     });
 }
 
-void FbTransaction::savepoint(const QString &name) { execSavepointSql("SAVEPOINT ", name); }
+void FbTransaction::savepoint(const QString &name)
+{
+    execSavepointSql("SAVEPOINT ", name);
+}
 
 void FbTransaction::releaseSavepoint(const QString &name)
 {

@@ -28,7 +28,7 @@ class FbStatement;
 // Parameters of a new database (tooling and tests).
 struct FbCreateParams
 {
-    QString path;                        // plain path (embedded) or host:path
+    QString path;                                // plain path (embedded) or host:path
     QString userName = QStringLiteral("SYSDBA"); // owner of the database
     QString password;
     int pageSize = 4096;
@@ -82,10 +82,8 @@ public:
     // CHAR values trimmed; selectValue() the first column of the first row
     // (null when none); execute() the number of rows it changed.
     qint64 execute(const QString &sql, const QVariantList &values = {}, FbTransaction *tr = nullptr);
-    QList<QVariantList> selectRows(const QString &sql, const QVariantList &values = {},
-                                   FbTransaction *tr = nullptr);
-    QVariant selectValue(const QString &sql, const QVariantList &values = {},
-                         FbTransaction *tr = nullptr);
+    QList<QVariantList> selectRows(const QString &sql, const QVariantList &values = {}, FbTransaction *tr = nullptr);
+    QVariant selectValue(const QString &sql, const QVariantList &values = {}, FbTransaction *tr = nullptr);
     // Prepares without running: "" when the engine accepts the statement,
     // else its message. `warning` receives the engine's warning, if any.
     QString prepareError(const QString &sql, QString *warning = nullptr, FbTransaction *tr = nullptr);
@@ -129,11 +127,15 @@ private:
 // read committed, record versions, no wait, read-write.
 struct FbTransactionParams
 {
-    enum Isolation { ReadCommitted, Snapshot, SnapshotTableStability };
+    enum Isolation {
+        ReadCommitted,
+        Snapshot,
+        SnapshotTableStability
+    };
     Isolation isolation = ReadCommitted;
     bool recVersion = true;
     bool wait = false;
-    int lockTimeout = 0;  // seconds, with wait only; 0 = wait forever
+    int lockTimeout = 0; // seconds, with wait only; 0 = wait forever
     bool readOnly = false;
 };
 

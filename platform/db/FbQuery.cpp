@@ -69,8 +69,7 @@ void FbRecord::setValue(const QString &calculatedField, const QVariant &value)
 
 // ------------------------------------------------------------------- FbQuery
 
-FbQuery::FbQuery(FbDatabase *db, FbTransaction *tr, QObject *parent)
-    : QObject(parent), m_select(db, tr)
+FbQuery::FbQuery(FbDatabase *db, FbTransaction *tr, QObject *parent) : QObject(parent), m_select(db, tr)
 {
     m_select.setEndNotify([this] { transactionEndedInternal(); });
 }
@@ -385,7 +384,11 @@ void FbQuery::ensureCalculated(int row) const
         return;
     r.calcDone = true;
     m_inCalc = true;
-    struct Reset { bool &flag; ~Reset() { flag = false; } } reset{m_inCalc};
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_inCalc};
     FbRecord rec(self, row);
     m_calc(rec);
 }
@@ -462,7 +465,10 @@ QVariant FbQuery::lookup(const QString &field, const QVariant &value, const QStr
     return QVariant();
 }
 
-void FbQuery::disableControls() { ++m_disabled; }
+void FbQuery::disableControls()
+{
+    ++m_disabled;
+}
 
 void FbQuery::insertRowAt(int at, const Row &row)
 {

@@ -21,7 +21,10 @@
 
 namespace tlm::db {
 
-enum class FbLocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
+enum class FbLocateOption {
+    CaseInsensitive = 0x1,
+    PartialKey = 0x2
+};
 Q_DECLARE_FLAGS(FbLocateOptions, FbLocateOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(FbLocateOptions)
 
@@ -49,8 +52,7 @@ class FbQuery : public QObject
 public:
     using Bookmark = quint64; // 0: none
 
-    explicit FbQuery(FbDatabase *db = nullptr, FbTransaction *tr = nullptr,
-                     QObject *parent = nullptr);
+    explicit FbQuery(FbDatabase *db = nullptr, FbTransaction *tr = nullptr, QObject *parent = nullptr);
     ~FbQuery() override;
 
     void setDatabase(FbDatabase *db);
@@ -104,8 +106,7 @@ public:
     // Moves to the first row whose fields equal the values (strings may be
     // compared case-insensitively and/or as prefixes). Returns false and
     // stays in place when none matches.
-    bool locate(const QStringList &fields, const QVariantList &values,
-                FbLocateOptions options = {});
+    bool locate(const QStringList &fields, const QVariantList &values, FbLocateOptions options = {});
     bool locate(const QString &field, const QVariant &value, FbLocateOptions options = {})
     {
         return locate(QStringList{field}, QVariantList{value}, options);
@@ -143,7 +144,7 @@ signals:
     void closed();
     // Views are told before and after every change of the rows.
     void aboutToReset();
-    void reset();                 // rows replaced (open, close, refresh, enableControls)
+    void reset(); // rows replaced (open, close, refresh, enableControls)
     void rowAboutToBeInserted(int row);
     void rowInserted(int row);
     void rowAboutToBeRemoved(int row);
@@ -154,16 +155,15 @@ signals:
 public:
     struct Row
     {
-        QVector<QVariant> values;   // select fields then calculated fields
-        QVector<QVariant> old;      // values as read (or as last applied)
+        QVector<QVariant> values; // select fields then calculated fields
+        QVector<QVariant> old;    // values as read (or as last applied)
         quint64 id = 0;
-        int status = 0;             // FbDataSet's update status
-        quint64 seq = 0;            // order of the first cached change
+        int status = 0;  // FbDataSet's update status
+        quint64 seq = 0; // order of the first cached change
         bool calcDone = false;
     };
 
 protected:
-
     // Hooks for the editing dataset.
     virtual void checkBrowseMode() {}
     virtual void beforeCloseInternal() {}

@@ -23,15 +23,14 @@ bool g_libraryUsed = false;
 
 QString confText(const QString &root)
 {
-    return QStringLiteral(
-               "# Firebird configuration of TELMORA (written by the programs; do not edit).\n"
-               "# Several processes (the programs and the gbak/gfix they start) share\n"
-               "# database files, so the engine runs SuperClassic with one lock folder.\n"
-               "ServerMode = SuperClassic\n"
-               "# Plain paths are opened by the embedded engine, \"host:path\" by the\n"
-               "# network client; a plain path never falls back to a network attach.\n"
-               "Providers = Remote, Engine12\n"
-               "TempDirectories = %1\n")
+    return QStringLiteral("# Firebird configuration of TELMORA (written by the programs; do not edit).\n"
+                          "# Several processes (the programs and the gbak/gfix they start) share\n"
+                          "# database files, so the engine runs SuperClassic with one lock folder.\n"
+                          "ServerMode = SuperClassic\n"
+                          "# Plain paths are opened by the embedded engine, \"host:path\" by the\n"
+                          "# network client; a plain path never falls back to a network attach.\n"
+                          "Providers = Remote, Engine12\n"
+                          "TempDirectories = %1\n")
         .arg(QDir(root).filePath(QStringLiteral("tmp")));
 }
 
@@ -49,8 +48,7 @@ void ensureLink(const QString &target, const QString &link)
 {
     QFileInfo info(link);
     if (info.isSymLink()) {
-        if (info.symLinkTarget() == QFileInfo(target).absoluteFilePath()
-            || QFile::symLinkTarget(link) == target)
+        if (info.symLinkTarget() == QFileInfo(target).absoluteFilePath() || QFile::symLinkTarget(link) == target)
             return;
         QFile::remove(link);
     } else if (info.exists()) {
@@ -158,8 +156,7 @@ void FbRuntime::configure(const QString &rootDir)
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         if (g_libraryUsed && !g_root.isEmpty() && g_root != root)
-            throw FbError(QStringLiteral(
-                "La configuration Firebird de ce programme ne peut plus être changée"));
+            throw FbError(QStringLiteral("La configuration Firebird de ce programme ne peut plus être changée"));
     }
     prepare(root);
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -192,8 +189,7 @@ QProcessEnvironment FbRuntime::childEnvironment(const QString &user, const QStri
     return childEnvironment(rootDir(), user, password);
 }
 
-QProcessEnvironment FbRuntime::childEnvironment(const QString &rootDir, const QString &user,
-                                                const QString &password)
+QProcessEnvironment FbRuntime::childEnvironment(const QString &rootDir, const QString &user, const QString &password)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!rootDir.isEmpty()) {
@@ -217,9 +213,8 @@ QString FbRuntime::toolPath(const QString &tool)
 {
     QString found = QStandardPaths::findExecutable(tool);
     if (found.isEmpty())
-        found = QStandardPaths::findExecutable(tool, {QStringLiteral("/usr/bin"),
-                                                      QStringLiteral("/usr/sbin"),
-                                                      installedHome() + QStringLiteral("/bin")});
+        found = QStandardPaths::findExecutable(
+            tool, {QStringLiteral("/usr/bin"), QStringLiteral("/usr/sbin"), installedHome() + QStringLiteral("/bin")});
     return found;
 }
 

@@ -39,11 +39,9 @@ public:
     // this process: the current environment with our root and lock folder,
     // and the credentials given here only (never set process-wide). An empty
     // user or password removes the inherited variable.
-    static QProcessEnvironment childEnvironment(const QString &user = QString(),
-                                                const QString &password = QString());
+    static QProcessEnvironment childEnvironment(const QString &user = QString(), const QString &password = QString());
     // Same, for an explicit root (used before/without configure()).
-    static QProcessEnvironment childEnvironment(const QString &rootDir, const QString &user,
-                                                const QString &password);
+    static QProcessEnvironment childEnvironment(const QString &rootDir, const QString &user, const QString &password);
 
     // Full path of a Firebird tool ("gbak", "isql-fb", ...), "" when absent.
     static QString toolPath(const QString &tool);

@@ -24,16 +24,31 @@ constexpr int kCharsetUtf8 = 4;
 
 const QDate kFbEpoch(1858, 11, 17);
 
-bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isIdentStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
 bool isIdentChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
 }
 
-ISC_DATE toFbDate(const QDate &d) { return ISC_DATE(d.toJulianDay() - kFbEpoch.toJulianDay()); }
-QDate fromFbDate(ISC_DATE d) { return QDate::fromJulianDay(kFbEpoch.toJulianDay() + d); }
-ISC_TIME toFbTime(const QTime &t) { return ISC_TIME(t.msecsSinceStartOfDay()) * 10; }
-QTime fromFbTime(ISC_TIME t) { return QTime::fromMSecsSinceStartOfDay(int(t / 10)); }
+ISC_DATE toFbDate(const QDate &d)
+{
+    return ISC_DATE(d.toJulianDay() - kFbEpoch.toJulianDay());
+}
+QDate fromFbDate(ISC_DATE d)
+{
+    return QDate::fromJulianDay(kFbEpoch.toJulianDay() + d);
+}
+ISC_TIME toFbTime(const QTime &t)
+{
+    return ISC_TIME(t.msecsSinceStartOfDay()) * 10;
+}
+QTime fromFbTime(ISC_TIME t)
+{
+    return QTime::fromMSecsSinceStartOfDay(int(t / 10));
+}
 
 qint64 pow10(int n)
 {
@@ -46,21 +61,35 @@ qint64 pow10(int n)
 FbFieldType fieldTypeOf(unsigned type, int subType, int scale)
 {
     switch (type) {
-    case SQL_SHORT: return scale < 0 ? FbFieldType::Numeric : FbFieldType::SmallInt;
-    case SQL_LONG: return scale < 0 ? FbFieldType::Numeric : FbFieldType::Integer;
-    case SQL_INT64: return scale < 0 ? FbFieldType::Numeric : FbFieldType::BigInt;
-    case SQL_FLOAT: return FbFieldType::Float;
+    case SQL_SHORT:
+        return scale < 0 ? FbFieldType::Numeric : FbFieldType::SmallInt;
+    case SQL_LONG:
+        return scale < 0 ? FbFieldType::Numeric : FbFieldType::Integer;
+    case SQL_INT64:
+        return scale < 0 ? FbFieldType::Numeric : FbFieldType::BigInt;
+    case SQL_FLOAT:
+        return FbFieldType::Float;
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: return FbFieldType::Double;
-    case SQL_TEXT: return FbFieldType::Char;
-    case SQL_VARYING: return FbFieldType::VarChar;
-    case SQL_TYPE_DATE: return FbFieldType::Date;
-    case SQL_TYPE_TIME: return FbFieldType::Time;
-    case SQL_TIMESTAMP: return FbFieldType::Timestamp;
-    case SQL_BLOB: return subType == 1 ? FbFieldType::TextBlob : FbFieldType::BinaryBlob;
-    case SQL_BOOLEAN: return FbFieldType::Boolean;
-    case SQL_NULL: return FbFieldType::Null;
-    default: return FbFieldType::Unknown;
+    case SQL_D_FLOAT:
+        return FbFieldType::Double;
+    case SQL_TEXT:
+        return FbFieldType::Char;
+    case SQL_VARYING:
+        return FbFieldType::VarChar;
+    case SQL_TYPE_DATE:
+        return FbFieldType::Date;
+    case SQL_TYPE_TIME:
+        return FbFieldType::Time;
+    case SQL_TIMESTAMP:
+        return FbFieldType::Timestamp;
+    case SQL_BLOB:
+        return subType == 1 ? FbFieldType::TextBlob : FbFieldType::BinaryBlob;
+    case SQL_BOOLEAN:
+        return FbFieldType::Boolean;
+    case SQL_NULL:
+        return FbFieldType::Null;
+    default:
+        return FbFieldType::Unknown;
     }
 }
 
@@ -68,9 +97,8 @@ FbFieldType fieldTypeOf(unsigned type, int subType, int scale)
 QDateTime parseDateTime(const QString &text)
 {
     const QString t = text.trimmed();
-    for (const char *fmt : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy",
-                            "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm",
-                            "yyyy-MM-dd", "d/M/yyyy"}) {
+    for (const char *fmt : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "yyyy-MM-dd HH:mm:ss",
+                            "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd", "d/M/yyyy"}) {
         const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(fmt));
         if (dt.isValid())
             return dt;
@@ -94,8 +122,12 @@ QTime parseTime(const QString &text)
 bool FbField::isNumeric() const
 {
     switch (type) {
-    case FbFieldType::SmallInt: case FbFieldType::Integer: case FbFieldType::BigInt:
-    case FbFieldType::Numeric: case FbFieldType::Float: case FbFieldType::Double:
+    case FbFieldType::SmallInt:
+    case FbFieldType::Integer:
+    case FbFieldType::BigInt:
+    case FbFieldType::Numeric:
+    case FbFieldType::Float:
+    case FbFieldType::Double:
         return true;
     default:
         return false;
@@ -104,18 +136,16 @@ bool FbField::isNumeric() const
 
 bool FbField::isDateOrTime() const
 {
-    return type == FbFieldType::Date || type == FbFieldType::Time
-        || type == FbFieldType::Timestamp;
+    return type == FbFieldType::Date || type == FbFieldType::Time || type == FbFieldType::Timestamp;
 }
 
 // --------------------------------------------------------------- FbParsedSql
 
 bool FbParsedSql::isPsqlDefinition(const QString &sql)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*(create\\s+or\\s+alter|create|alter|recreate)\\s+"
-                       "(procedure|trigger|function|package)\\b"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re(QStringLiteral("^\\s*(create\\s+or\\s+alter|create|alter|recreate)\\s+"
+                                                      "(procedure|trigger|function|package)\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
     return re.match(sql).hasMatch();
 }
 
@@ -270,7 +300,10 @@ void FbStatement::releaseHandles()
     }
 }
 
-void FbStatement::unprepare() { releaseHandles(); }
+void FbStatement::unprepare()
+{
+    releaseHandles();
+}
 
 void FbStatement::prepare()
 {
@@ -287,9 +320,8 @@ void FbStatement::prepare()
     {
         detail::Status st;
         try {
-            m_stmt = m_db->handle()->prepare(st.get(), tr->handle(), unsigned(text.size()),
-                                             text.constData(), unsigned(m_db->sqlDialect()),
-                                             IStatement::PREPARE_PREFETCH_METADATA);
+            m_stmt = m_db->handle()->prepare(st.get(), tr->handle(), unsigned(text.size()), text.constData(),
+                                             unsigned(m_db->sqlDialect()), IStatement::PREPARE_PREFETCH_METADATA);
         } catch (const FbException &e) {
             detail::rethrow(e);
         }
@@ -304,7 +336,10 @@ void FbStatement::prepare()
     }
 }
 
-void FbStatement::ensurePrepared() { prepare(); }
+void FbStatement::ensurePrepared()
+{
+    prepare();
+}
 
 void FbStatement::describe()
 {
@@ -361,20 +396,33 @@ FbStatementType FbStatement::statementType()
 {
     ensurePrepared();
     switch (m_type) {
-    case isc_info_sql_stmt_select: return FbStatementType::Select;
-    case isc_info_sql_stmt_select_for_upd: return FbStatementType::SelectForUpdate;
-    case isc_info_sql_stmt_insert: return FbStatementType::Insert;
-    case isc_info_sql_stmt_update: return FbStatementType::Update;
-    case isc_info_sql_stmt_delete: return FbStatementType::Delete;
-    case isc_info_sql_stmt_ddl: return FbStatementType::Ddl;
-    case isc_info_sql_stmt_exec_procedure: return FbStatementType::ExecProcedure;
-    case isc_info_sql_stmt_set_generator: return FbStatementType::SetGenerator;
-    case isc_info_sql_stmt_savepoint: return FbStatementType::Savepoint;
-    default: return FbStatementType::Other;
+    case isc_info_sql_stmt_select:
+        return FbStatementType::Select;
+    case isc_info_sql_stmt_select_for_upd:
+        return FbStatementType::SelectForUpdate;
+    case isc_info_sql_stmt_insert:
+        return FbStatementType::Insert;
+    case isc_info_sql_stmt_update:
+        return FbStatementType::Update;
+    case isc_info_sql_stmt_delete:
+        return FbStatementType::Delete;
+    case isc_info_sql_stmt_ddl:
+        return FbStatementType::Ddl;
+    case isc_info_sql_stmt_exec_procedure:
+        return FbStatementType::ExecProcedure;
+    case isc_info_sql_stmt_set_generator:
+        return FbStatementType::SetGenerator;
+    case isc_info_sql_stmt_savepoint:
+        return FbStatementType::Savepoint;
+    default:
+        return FbStatementType::Other;
     }
 }
 
-QStringList FbStatement::paramNames() const { return m_parsed.names; }
+QStringList FbStatement::paramNames() const
+{
+    return m_parsed.names;
+}
 
 bool FbStatement::hasParam(const QString &name) const
 {
@@ -423,8 +471,7 @@ void putVarying(unsigned char *p, const QByteArray &bytes)
 
 bool isTextVariant(const QVariant &v)
 {
-    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray
-        || v.typeId() == QMetaType::QChar;
+    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray || v.typeId() == QMetaType::QChar;
 }
 
 } // namespace
@@ -437,7 +484,16 @@ QByteArray FbStatement::buildInput(IMessageMetadata **metaOut)
         return QByteArray();
     FbTransaction *tr = transaction();
 
-    struct Slot { unsigned type; int scale; unsigned length; unsigned charSet; int subType; bool null; QByteArray bytes; };
+    struct Slot
+    {
+        unsigned type;
+        int scale;
+        unsigned length;
+        unsigned charSet;
+        int subType;
+        bool null;
+        QByteArray bytes;
+    };
     QVector<Slot> parts(count);
     detail::Status st;
     IMetadataBuilder *builder = nullptr;
@@ -455,8 +511,7 @@ QByteArray FbStatement::buildInput(IMessageMetadata **metaOut)
             sl.null = v.isNull() || !v.isValid();
             const QString name = m_parsed.positions.at(k);
             auto bad = [&]() -> FbError {
-                return FbError(QStringLiteral("Valeur incorrecte pour le paramètre %1 : %2")
-                                   .arg(name, v.toString()));
+                return FbError(QStringLiteral("Valeur incorrecte pour le paramètre %1 : %2").arg(name, v.toString()));
             };
             if (sl.null) {
                 if (described == SQL_NULL) {
@@ -516,8 +571,8 @@ QByteArray FbStatement::buildInput(IMessageMetadata **metaOut)
             case SQL_DOUBLE:
             case SQL_D_FLOAT: {
                 bool ok = true;
-                const double d = isTextVariant(v) ? QLocale::c().toDouble(v.toString().trimmed(), &ok)
-                                                  : v.toDouble(&ok);
+                const double d =
+                    isTextVariant(v) ? QLocale::c().toDouble(v.toString().trimmed(), &ok) : v.toDouble(&ok);
                 if (!ok)
                     throw bad();
                 sl.type = SQL_DOUBLE;
@@ -564,8 +619,8 @@ QByteArray FbStatement::buildInput(IMessageMetadata **metaOut)
                 break;
             }
             case SQL_BLOB: {
-                const QByteArray data = (v.typeId() == QMetaType::QByteArray) ? v.toByteArray()
-                                                                              : m_db->encode(v.toString());
+                const QByteArray data =
+                    (v.typeId() == QMetaType::QByteArray) ? v.toByteArray() : m_db->encode(v.toString());
                 ISC_QUAD id{};
                 IBlob *blob = m_db->handle()->createBlob(st.get(), tr->handle(), &id, 0, nullptr);
                 try {
@@ -582,10 +637,10 @@ QByteArray FbStatement::buildInput(IMessageMetadata **metaOut)
                 break;
             }
             case SQL_BOOLEAN: {
-                const bool b = isTextVariant(v)
-                                   ? QStringList{QStringLiteral("1"), QStringLiteral("TRUE"), QStringLiteral("O"), QStringLiteral("Y")}
-                                         .contains(v.toString().trimmed().toUpper())
-                                   : v.toBool();
+                const bool b = isTextVariant(v) ? QStringList{QStringLiteral("1"), QStringLiteral("TRUE"),
+                                                              QStringLiteral("O"), QStringLiteral("Y")}
+                                                      .contains(v.toString().trimmed().toUpper())
+                                                : v.toBool();
                 sl.bytes = QByteArray(1, b ? 1 : 0);
                 break;
             }
@@ -640,17 +695,24 @@ void FbStatement::execute()
     tr->ensureStarted();
     IMessageMetadata *inMeta = nullptr;
     QByteArray inBuf = buildInput(&inMeta);
-    struct MetaGuard { IMessageMetadata *m; ~MetaGuard() { if (m) m->release(); } } guard{inMeta};
+    struct MetaGuard
+    {
+        IMessageMetadata *m;
+        ~MetaGuard()
+        {
+            if (m)
+                m->release();
+        }
+    } guard{inMeta};
     m_affected = 0;
     for (QVariant &v : m_row)
         v = QVariant();
     m_runTr = tr;
-    const bool cursor = (m_type == isc_info_sql_stmt_select || m_type == isc_info_sql_stmt_select_for_upd)
-                        && !m_fields.isEmpty();
+    const bool cursor =
+        (m_type == isc_info_sql_stmt_select || m_type == isc_info_sql_stmt_select_for_upd) && !m_fields.isEmpty();
     if (cursor) {
         m_rs = call([&](ThrowStatusWrapper *s) {
-            return m_stmt->openCursor(s, tr->handle(), inMeta, inBuf.isEmpty() ? nullptr : inBuf.data(),
-                                      m_outMeta, 0);
+            return m_stmt->openCursor(s, tr->handle(), inMeta, inBuf.isEmpty() ? nullptr : inBuf.data(), m_outMeta, 0);
         });
         m_eof = false;
     } else {
@@ -727,12 +789,37 @@ void FbStatement::decodeRow()
                 return n;
             };
             switch (f.sqlType) {
-            case SQL_SHORT: { qint16 x; std::memcpy(&x, p, 2); m_row[k] = f.scale < 0 ? scaled(x) : QVariant(int(x)); break; }
-            case SQL_LONG: { qint32 x; std::memcpy(&x, p, 4); m_row[k] = f.scale < 0 ? scaled(x) : QVariant(int(x)); break; }
-            case SQL_INT64: { qint64 x; std::memcpy(&x, p, 8); m_row[k] = f.scale < 0 ? scaled(x) : QVariant(qlonglong(x)); break; }
-            case SQL_FLOAT: { float x; std::memcpy(&x, p, 4); m_row[k] = double(x); break; }
+            case SQL_SHORT: {
+                qint16 x;
+                std::memcpy(&x, p, 2);
+                m_row[k] = f.scale < 0 ? scaled(x) : QVariant(int(x));
+                break;
+            }
+            case SQL_LONG: {
+                qint32 x;
+                std::memcpy(&x, p, 4);
+                m_row[k] = f.scale < 0 ? scaled(x) : QVariant(int(x));
+                break;
+            }
+            case SQL_INT64: {
+                qint64 x;
+                std::memcpy(&x, p, 8);
+                m_row[k] = f.scale < 0 ? scaled(x) : QVariant(qlonglong(x));
+                break;
+            }
+            case SQL_FLOAT: {
+                float x;
+                std::memcpy(&x, p, 4);
+                m_row[k] = double(x);
+                break;
+            }
             case SQL_DOUBLE:
-            case SQL_D_FLOAT: { double x; std::memcpy(&x, p, 8); m_row[k] = x; break; }
+            case SQL_D_FLOAT: {
+                double x;
+                std::memcpy(&x, p, 8);
+                m_row[k] = x;
+                break;
+            }
             case SQL_TEXT:
                 m_row[k] = f.charSet == kCharsetOctets
                                ? QVariant(QByteArray(reinterpret_cast<const char *>(p), f.length))
@@ -742,19 +829,30 @@ void FbStatement::decodeRow()
                 quint16 len;
                 std::memcpy(&len, p, 2);
                 const char *d = reinterpret_cast<const char *>(p + 2);
-                m_row[k] = f.charSet == kCharsetOctets ? QVariant(QByteArray(d, len))
-                                                       : QVariant(m_db->decode(d, len));
+                m_row[k] = f.charSet == kCharsetOctets ? QVariant(QByteArray(d, len)) : QVariant(m_db->decode(d, len));
                 break;
             }
-            case SQL_TYPE_DATE: { ISC_DATE x; std::memcpy(&x, p, 4); m_row[k] = fromFbDate(x); break; }
-            case SQL_TYPE_TIME: { ISC_TIME x; std::memcpy(&x, p, 4); m_row[k] = fromFbTime(x); break; }
+            case SQL_TYPE_DATE: {
+                ISC_DATE x;
+                std::memcpy(&x, p, 4);
+                m_row[k] = fromFbDate(x);
+                break;
+            }
+            case SQL_TYPE_TIME: {
+                ISC_TIME x;
+                std::memcpy(&x, p, 4);
+                m_row[k] = fromFbTime(x);
+                break;
+            }
             case SQL_TIMESTAMP: {
                 ISC_TIMESTAMP x;
                 std::memcpy(&x, p, sizeof x);
                 m_row[k] = QDateTime(fromFbDate(x.timestamp_date), fromFbTime(x.timestamp_time));
                 break;
             }
-            case SQL_BOOLEAN: m_row[k] = bool(*p); break;
+            case SQL_BOOLEAN:
+                m_row[k] = bool(*p);
+                break;
             case SQL_BLOB: {
                 ISC_QUAD id;
                 std::memcpy(&id, p, sizeof id);
@@ -774,8 +872,7 @@ void FbStatement::decodeRow()
                     blob->release();
                     throw;
                 }
-                m_row[k] = f.subType == 1 ? QVariant(m_db->decode(data.constData(), int(data.size())))
-                                          : QVariant(data);
+                m_row[k] = f.subType == 1 ? QVariant(m_db->decode(data.constData(), int(data.size()))) : QVariant(data);
                 break;
             }
             default:
@@ -856,8 +953,7 @@ qint64 FbDatabase::execute(const QString &sql, const QVariantList &values, FbTra
     return st.rowsAffected();
 }
 
-QList<QVariantList> FbDatabase::selectRows(const QString &sql, const QVariantList &values,
-                                           FbTransaction *tr)
+QList<QVariantList> FbDatabase::selectRows(const QString &sql, const QVariantList &values, FbTransaction *tr)
 {
     FbStatement st(this, tr);
     st.setSql(sql);

@@ -27,23 +27,37 @@ class IMessageMetadata;
 namespace tlm::db {
 
 enum class FbFieldType {
-    Unknown, SmallInt, Integer, BigInt, Numeric, Float, Double,
-    Char, VarChar, Date, Time, Timestamp, TextBlob, BinaryBlob, Boolean, Null
+    Unknown,
+    SmallInt,
+    Integer,
+    BigInt,
+    Numeric,
+    Float,
+    Double,
+    Char,
+    VarChar,
+    Date,
+    Time,
+    Timestamp,
+    TextBlob,
+    BinaryBlob,
+    Boolean,
+    Null
 };
 
 // Description of one column of a result (or of a calculated field).
 struct FbField
 {
-    QString name;         // alias: the name used to read the value
-    QString fieldName;    // column name in its table ("" for expressions)
-    QString relation;     // table name ("" for expressions)
+    QString name;      // alias: the name used to read the value
+    QString fieldName; // column name in its table ("" for expressions)
+    QString relation;  // table name ("" for expressions)
     FbFieldType type = FbFieldType::Unknown;
-    int sqlType = 0;      // SQL_xxx without the null flag
+    int sqlType = 0; // SQL_xxx without the null flag
     int subType = 0;
-    int scale = 0;        // negative for NUMERIC/DECIMAL
-    int length = 0;       // bytes in the message
+    int scale = 0;  // negative for NUMERIC/DECIMAL
+    int length = 0; // bytes in the message
     int charSet = 0;
-    int width = 0;        // characters, for CHAR and VARCHAR (0 otherwise)
+    int width = 0; // characters, for CHAR and VARCHAR (0 otherwise)
     bool nullable = true;
     bool calculated = false;
 
@@ -59,9 +73,9 @@ struct FbField
 // named by its number ("1", "2", ...).
 struct FbParsedSql
 {
-    QString sql;             // the text given to the server
-    QStringList positions;   // name of each marker, in order
-    QStringList names;       // distinct names, first occurrence order
+    QString sql;           // the text given to the server
+    QStringList positions; // name of each marker, in order
+    QStringList names;     // distinct names, first occurrence order
 
     static FbParsedSql parse(const QString &sql);
     // PSQL bodies (CREATE PROCEDURE/TRIGGER, ...) use ":variable" themselves:
@@ -70,8 +84,17 @@ struct FbParsedSql
 };
 
 enum class FbStatementType {
-    Unknown, Select, SelectForUpdate, Insert, Update, Delete, Ddl, ExecProcedure,
-    SetGenerator, Savepoint, Other
+    Unknown,
+    Select,
+    SelectForUpdate,
+    Insert,
+    Update,
+    Delete,
+    Ddl,
+    ExecProcedure,
+    SetGenerator,
+    Savepoint,
+    Other
 };
 
 class FbStatement

@@ -7,8 +7,7 @@
 
 namespace tlm::db {
 
-FbTableModel::FbTableModel(FbQuery *dataSet, QObject *parent)
-    : QAbstractTableModel(parent), m_ds(dataSet)
+FbTableModel::FbTableModel(FbQuery *dataSet, QObject *parent) : QAbstractTableModel(parent), m_ds(dataSet)
 {
     connect(dataSet, &FbQuery::aboutToReset, this, [this] { beginResetModel(); });
     connect(dataSet, &FbQuery::reset, this, [this] {
@@ -203,9 +202,10 @@ QVariant FbTableModel::data(const QModelIndex &index, int role) const
             return m_ds->valueAt(index.row(), f);
         } catch (const std::exception &e) {
             const QString message = QString::fromUtf8(e.what());
-            QMetaObject::invokeMethod(const_cast<FbTableModel *>(this), [this, message] {
-                emit const_cast<FbTableModel *>(this)->calculationFailed(message);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                const_cast<FbTableModel *>(this),
+                [this, message] { emit const_cast<FbTableModel *>(this)->calculationFailed(message); },
+                Qt::QueuedConnection);
             return QVariant();
         }
     };

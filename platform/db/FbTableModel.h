@@ -31,7 +31,7 @@ public:
     {
         QString field;
         QString title;
-        int width = 0;    // characters; 0: the field's own width
+        int width = 0; // characters; 0: the field's own width
         bool visible = true;
         std::function<QString(const QVariant &)> format; // display text; default formatting when empty
     };

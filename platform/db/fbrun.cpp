@@ -30,8 +30,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "fbrun: %s\n", e.what());
         return 2;
     }
-    const QProcessEnvironment env = tlm::db::FbRuntime::childEnvironment(
-        root, qEnvironmentVariable("ISC_USER"), qEnvironmentVariable("ISC_PASSWORD"));
+    const QProcessEnvironment env = tlm::db::FbRuntime::childEnvironment(root, qEnvironmentVariable("ISC_USER"),
+                                                                         qEnvironmentVariable("ISC_PASSWORD"));
     for (const char *name : {"FIREBIRD", "FIREBIRD_LOCK", "FIREBIRD_TMP"})
         qputenv(name, env.value(QString::fromLatin1(name)).toLocal8Bit());
 

@@ -16,9 +16,10 @@ namespace tlm::machine::detail {
 namespace {
 
 // An exclusive advisory lock held on an open lock file (released on close).
-class FileLock {
+class FileLock
+{
 public:
-    explicit FileLock(const QString& lockPath)
+    explicit FileLock(const QString &lockPath)
     {
         const QByteArray native = QFile::encodeName(lockPath);
         m_fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -41,8 +42,8 @@ public:
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
     bool locked() const { return m_fd >= 0; }
     QString error() const { return m_error; }
 
@@ -53,7 +54,7 @@ private:
 
 } // namespace
 
-QByteArray readSharedFile(const QString& path, bool* ok, QString* error)
+QByteArray readSharedFile(const QString &path, bool *ok, QString *error)
 {
     QFile file(path);
     if (!file.exists()) {
@@ -73,9 +74,8 @@ QByteArray readSharedFile(const QString& path, bool* ok, QString* error)
     return file.readAll();
 }
 
-bool updateSharedFile(const QString& path,
-                      const std::function<UpdateResult(const QByteArray& current)>& update,
-                      QString* error)
+bool updateSharedFile(const QString &path, const std::function<UpdateResult(const QByteArray &current)> &update,
+                      QString *error)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
@@ -106,8 +106,7 @@ bool updateSharedFile(const QString& path,
     if (!result.content || *result.content == current)
         return true;
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(*result.content) != result.content->size()
-        || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(*result.content) != result.content->size() || !out.commit()) {
         if (error)
             *error = QStringLiteral("Impossible d'écrire %1 : %2").arg(path, out.errorString());
         return false;

@@ -12,19 +12,19 @@
 namespace tlm::machine::detail {
 
 // Reads the whole file; a missing file reads as empty with ok = true.
-QByteArray readSharedFile(const QString& path, bool* ok = nullptr, QString* error = nullptr);
+QByteArray readSharedFile(const QString &path, bool *ok = nullptr, QString *error = nullptr);
 
 // Locks "<path>.lock", reads the current content, passes it to update and, when
 // update returns new content, replaces the file with it. Returns false (with the
 // reason in error) when the lock, the read or the write fails or update returns
 // an error (update sets *error and returns std::nullopt with failed = true).
-struct UpdateResult {
-    std::optional<QByteArray> content;   // new content; nullopt: leave the file as it is
+struct UpdateResult
+{
+    std::optional<QByteArray> content; // new content; nullopt: leave the file as it is
     bool failed = false;
     QString error;
 };
-bool updateSharedFile(const QString& path,
-                      const std::function<UpdateResult(const QByteArray& current)>& update,
-                      QString* error = nullptr);
+bool updateSharedFile(const QString &path, const std::function<UpdateResult(const QByteArray &current)> &update,
+                      QString *error = nullptr);
 
 } // namespace tlm::machine::detail

@@ -19,10 +19,11 @@ namespace {
 
 thread_local QString t_lastError;
 
-struct Entry {
+struct Entry
+{
     QChar letter;
     DriveType type = DriveType::Fixed;
-    QString folder;      // as stored: relative to the root, or absolute
+    QString folder; // as stored: relative to the root, or absolute
     QString remote;
     bool remember = false;
     bool ready = true;
@@ -31,7 +32,7 @@ struct Entry {
     QString label;
 };
 
-Entry makeEntry(QChar letter, DriveType type, const QString& folder = QString())
+Entry makeEntry(QChar letter, DriveType type, const QString &folder = QString())
 {
     Entry e;
     e.letter = letter;
@@ -40,27 +41,30 @@ Entry makeEntry(QChar letter, DriveType type, const QString& folder = QString())
     return e;
 }
 
-struct Share {
+struct Share
+{
     QString unc;
-    QString folder;      // as stored
+    QString folder; // as stored
 };
 
-struct Model {
+struct Model
+{
     QList<Entry> drives;
     QList<Share> shares;
 
-    Entry* find(QChar letter)
+    Entry *find(QChar letter)
     {
-        for (Entry& e : drives)
+        for (Entry &e : drives)
             if (e.letter == letter)
                 return &e;
         return nullptr;
     }
 };
 
-const struct {
+const struct
+{
     DriveType type;
-    const char* name;
+    const char *name;
 } kTypeNames[] = {
     {DriveType::Fixed, "fixed"},     {DriveType::Removable, "removable"}, {DriveType::Remote, "network"},
     {DriveType::CDRom, "cdrom"},     {DriveType::NoRootDir, "none"},      {DriveType::RamDisk, "ramdisk"},
@@ -69,21 +73,21 @@ const struct {
 
 QString typeName(DriveType type)
 {
-    for (const auto& t : kTypeNames)
+    for (const auto &t : kTypeNames)
         if (t.type == type)
             return QString::fromLatin1(t.name);
     return QStringLiteral("unknown");
 }
 
-DriveType typeFromName(const QString& name)
+DriveType typeFromName(const QString &name)
 {
-    for (const auto& t : kTypeNames)
+    for (const auto &t : kTypeNames)
         if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
             return t.type;
     return DriveType::Unknown;
 }
 
-QString absoluteFolder(const QString& stored)
+QString absoluteFolder(const QString &stored)
 {
     if (stored.isEmpty())
         return {};
@@ -93,7 +97,7 @@ QString absoluteFolder(const QString& stored)
 }
 
 // "\\server\share\rest" -> ("SERVER\SHARE" folded key parts); empty when not UNC.
-bool splitUnc(const QString& unc, QString* server, QString* share, QStringList* rest)
+bool splitUnc(const QString &unc, QString *server, QString *share, QStringList *rest)
 {
     QString s = unc;
     s.replace(QLatin1Char('/'), QLatin1Char('\\'));
@@ -111,14 +115,14 @@ bool splitUnc(const QString& unc, QString* server, QString* share, QStringList* 
     return true;
 }
 
-bool sameShare(const QString& a, const QString& b)
+bool sameShare(const QString &a, const QString &b)
 {
     QString sa, sha, sb, shb;
-    return splitUnc(a, &sa, &sha, nullptr) && splitUnc(b, &sb, &shb, nullptr)
-        && sa.compare(sb, Qt::CaseInsensitive) == 0 && sha.compare(shb, Qt::CaseInsensitive) == 0;
+    return splitUnc(a, &sa, &sha, nullptr) && splitUnc(b, &sb, &shb, nullptr) &&
+           sa.compare(sb, Qt::CaseInsensitive) == 0 && sha.compare(shb, Qt::CaseInsensitive) == 0;
 }
 
-Model parse(const QByteArray& raw, bool* readable = nullptr)
+Model parse(const QByteArray &raw, bool *readable = nullptr)
 {
     Model model;
     QJsonParseError error;
@@ -126,7 +130,7 @@ Model parse(const QByteArray& raw, bool* readable = nullptr)
     if (readable)
         *readable = raw.trimmed().isEmpty() || (error.error == QJsonParseError::NoError && document.isObject());
     const QJsonObject root = document.object();
-    for (const QJsonValue& v : root.value(QStringLiteral("drives")).toArray()) {
+    for (const QJsonValue &v : root.value(QStringLiteral("drives")).toArray()) {
         const QJsonObject o = v.toObject();
         const QString letter = o.value(QStringLiteral("letter")).toString().trimmed().toUpper();
         if (letter.size() < 1 || letter[0] < QLatin1Char('A') || letter[0] > QLatin1Char('Z'))
@@ -144,7 +148,7 @@ Model parse(const QByteArray& raw, bool* readable = nullptr)
         if (!model.find(e.letter))
             model.drives << e;
     }
-    for (const QJsonValue& v : root.value(QStringLiteral("shares")).toArray()) {
+    for (const QJsonValue &v : root.value(QStringLiteral("shares")).toArray()) {
         const QJsonObject o = v.toObject();
         Share s{o.value(QStringLiteral("unc")).toString(), o.value(QStringLiteral("folder")).toString()};
         if (splitUnc(s.unc, nullptr, nullptr, nullptr))
@@ -153,14 +157,14 @@ Model parse(const QByteArray& raw, bool* readable = nullptr)
     if (!model.find(QLatin1Char('C')))
         model.drives << makeEntry(QLatin1Char('C'), DriveType::Fixed, QStringLiteral("C"));
     std::sort(model.drives.begin(), model.drives.end(),
-              [](const Entry& a, const Entry& b) { return a.letter < b.letter; });
+              [](const Entry &a, const Entry &b) { return a.letter < b.letter; });
     return model;
 }
 
-QByteArray serialize(const Model& model)
+QByteArray serialize(const Model &model)
 {
     QJsonArray drives;
-    for (const Entry& e : model.drives) {
+    for (const Entry &e : model.drives) {
         QJsonObject o;
         o.insert(QStringLiteral("letter"), QString(e.letter));
         o.insert(QStringLiteral("type"), typeName(e.type));
@@ -181,7 +185,7 @@ QByteArray serialize(const Model& model)
         drives.append(o);
     }
     QJsonArray shares;
-    for (const Share& s : model.shares)
+    for (const Share &s : model.shares)
         shares.append(QJsonObject{{QStringLiteral("unc"), s.unc}, {QStringLiteral("folder"), s.folder}});
     QJsonObject root{{QStringLiteral("drives"), drives}, {QStringLiteral("shares"), shares}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
@@ -209,13 +213,13 @@ Model load()
 }
 
 // Applies change under the file's lock; change answers a NetError-like number (0: ok).
-int change(const std::function<int(Model&)>& fn)
+int change(const std::function<int(Model &)> &fn)
 {
     int code = NetError::Ok;
     QString error;
     const bool ok = detail::updateSharedFile(
         Machine::drivesFile(),
-        [&](const QByteArray& current) {
+        [&](const QByteArray &current) {
             detail::UpdateResult result;
             bool readable = true;
             Model model = parse(current, &readable);
@@ -244,23 +248,23 @@ int change(const std::function<int(Model&)>& fn)
     return code;
 }
 
-QString shareFolderIn(const Model& model, const QString& unc)
+QString shareFolderIn(const Model &model, const QString &unc)
 {
     QStringList rest;
     if (!splitUnc(unc, nullptr, nullptr, &rest))
         return {};
-    for (const Share& s : model.shares)
+    for (const Share &s : model.shares)
         if (sameShare(s.unc, unc)) {
             QString folder = absoluteFolder(s.folder);
             // A connection may name a folder below the share.
-            for (const QString& part : rest)
+            for (const QString &part : rest)
                 folder += QLatin1Char('/') + part;
             return folder;
         }
     return {};
 }
 
-DriveInfo info(const Model& model, const Entry& e)
+DriveInfo info(const Model &model, const Entry &e)
 {
     DriveInfo d;
     d.letter = e.letter;
@@ -274,7 +278,7 @@ DriveInfo info(const Model& model, const Entry& e)
     if (e.type == DriveType::Remote && !e.remote.isEmpty()) {
         d.folder = shareFolderIn(model, e.remote);
         if (d.folder.isEmpty())
-            d.ready = false;   // the share went away
+            d.ready = false; // the share went away
     } else {
         d.folder = absoluteFolder(e.folder);
     }
@@ -283,18 +287,18 @@ DriveInfo info(const Model& model, const Entry& e)
     return d;
 }
 
-std::optional<QChar> localLetter(const QString& localName)
+std::optional<QChar> localLetter(const QString &localName)
 {
     const QString n = localName.trimmed().toUpper();
-    if ((n.size() == 1 || (n.size() == 2 && n[1] == QLatin1Char(':'))) && n[0] >= QLatin1Char('A')
-        && n[0] <= QLatin1Char('Z'))
+    if ((n.size() == 1 || (n.size() == 2 && n[1] == QLatin1Char(':'))) && n[0] >= QLatin1Char('A') &&
+        n[0] <= QLatin1Char('Z'))
         return n[0];
     return std::nullopt;
 }
 
 } // namespace
 
-std::optional<QChar> Drives::letterOf(const QString& path)
+std::optional<QChar> Drives::letterOf(const QString &path)
 {
     const QString p = path.trimmed();
     if (p.size() == 1)
@@ -308,7 +312,7 @@ QList<DriveInfo> Drives::list()
 {
     const Model model = load();
     QList<DriveInfo> out;
-    for (const Entry& e : model.drives)
+    for (const Entry &e : model.drives)
         if (e.type != DriveType::NoRootDir)
             out << info(model, e);
     return out;
@@ -317,7 +321,7 @@ QList<DriveInfo> Drives::list()
 std::optional<DriveInfo> Drives::drive(QChar letter)
 {
     const Model model = load();
-    for (const Entry& e : model.drives)
+    for (const Entry &e : model.drives)
         if (e.letter == letter.toUpper() && e.type != DriveType::NoRootDir)
             return info(model, e);
     return std::nullopt;
@@ -329,7 +333,7 @@ DriveType Drives::type(QChar letter)
     return d ? d->type : DriveType::NoRootDir;
 }
 
-bool Drives::setDrive(QChar letter, const QString& folder, DriveType type, const QString& label)
+bool Drives::setDrive(QChar letter, const QString &folder, DriveType type, const QString &label)
 {
     const auto l = localLetter(QString(letter));
     if (!l || type == DriveType::Remote) {
@@ -338,8 +342,8 @@ bool Drives::setDrive(QChar letter, const QString& folder, DriveType type, const
     }
     if (type == DriveType::Fixed && !folder.isEmpty())
         QDir().mkpath(absoluteFolder(folder));
-    return change([&](Model& m) {
-               Entry* e = m.find(*l);
+    return change([&](Model &m) {
+               Entry *e = m.find(*l);
                if (!e) {
                    m.drives << makeEntry(*l, type);
                    e = &m.drives.last();
@@ -347,41 +351,38 @@ bool Drives::setDrive(QChar letter, const QString& folder, DriveType type, const
                *e = makeEntry(*l, type, folder);
                e->label = label;
                return NetError::Ok;
-           })
-        == NetError::Ok;
+           }) == NetError::Ok;
 }
 
 bool Drives::removeDrive(QChar letter)
 {
     // Drive C: is there by default: removing it leaves a "none" entry in its place.
-    return change([&](Model& m) {
-               Entry* e = m.find(letter.toUpper());
+    return change([&](Model &m) {
+               Entry *e = m.find(letter.toUpper());
                if (!e)
                    return NetError::Ok;
                *e = makeEntry(e->letter, DriveType::NoRootDir);
                return NetError::Ok;
-           })
-        == NetError::Ok;
+           }) == NetError::Ok;
 }
 
 bool Drives::setReady(QChar letter, bool ready)
 {
-    return change([&](Model& m) {
-               Entry* e = m.find(letter.toUpper());
+    return change([&](Model &m) {
+               Entry *e = m.find(letter.toUpper());
                if (!e) {
                    t_lastError = QStringLiteral("Lecteur inconnu");
                    return NetError::BadDevice;
                }
                e->ready = ready;
                return NetError::Ok;
-           })
-        == NetError::Ok;
+           }) == NetError::Ok;
 }
 
 bool Drives::setSpace(QChar letter, qint64 capacity, qint64 freeSpace)
 {
-    return change([&](Model& m) {
-               Entry* e = m.find(letter.toUpper());
+    return change([&](Model &m) {
+               Entry *e = m.find(letter.toUpper());
                if (!e) {
                    t_lastError = QStringLiteral("Lecteur inconnu");
                    return NetError::BadDevice;
@@ -389,8 +390,7 @@ bool Drives::setSpace(QChar letter, qint64 capacity, qint64 freeSpace)
                e->capacity = capacity;
                e->freeSpace = freeSpace;
                return NetError::Ok;
-           })
-        == NetError::Ok;
+           }) == NetError::Ok;
 }
 
 bool Drives::isReady(QChar letter)
@@ -416,7 +416,7 @@ std::optional<std::pair<qint64, qint64>> Drives::space(QChar letter)
     return std::make_pair(capacity, std::min(freeSpace, capacity));
 }
 
-bool Drives::addShare(const QString& unc, const QString& folder)
+bool Drives::addShare(const QString &unc, const QString &folder)
 {
     QString server, share;
     if (!splitUnc(unc, &server, &share, nullptr)) {
@@ -425,42 +425,40 @@ bool Drives::addShare(const QString& unc, const QString& folder)
     }
     QDir().mkpath(absoluteFolder(folder));
     const QString name = QStringLiteral("\\\\%1\\%2").arg(server, share);
-    return change([&](Model& m) {
-               for (Share& s : m.shares)
+    return change([&](Model &m) {
+               for (Share &s : m.shares)
                    if (sameShare(s.unc, name)) {
                        s = Share{name, folder};
                        return NetError::Ok;
                    }
                m.shares << Share{name, folder};
                return NetError::Ok;
-           })
-        == NetError::Ok;
+           }) == NetError::Ok;
 }
 
-bool Drives::removeShare(const QString& unc)
+bool Drives::removeShare(const QString &unc)
 {
-    return change([&](Model& m) {
-               m.shares.removeIf([&](const Share& s) { return sameShare(s.unc, unc); });
+    return change([&](Model &m) {
+               m.shares.removeIf([&](const Share &s) { return sameShare(s.unc, unc); });
                return NetError::Ok;
-           })
-        == NetError::Ok;
+           }) == NetError::Ok;
 }
 
 QList<ShareInfo> Drives::shares()
 {
     const Model model = load();
     QList<ShareInfo> out;
-    for (const Share& s : model.shares)
+    for (const Share &s : model.shares)
         out << ShareInfo{s.unc, absoluteFolder(s.folder)};
     return out;
 }
 
-QString Drives::shareFolder(const QString& unc)
+QString Drives::shareFolder(const QString &unc)
 {
     return shareFolderIn(load(), unc);
 }
 
-int Drives::addConnection(const QString& localName, const QString& remoteName, bool remember)
+int Drives::addConnection(const QString &localName, const QString &remoteName, bool remember)
 {
     const auto letter = localLetter(localName);
     if (!letter) {
@@ -471,12 +469,12 @@ int Drives::addConnection(const QString& localName, const QString& remoteName, b
     remote.replace(QLatin1Char('/'), QLatin1Char('\\'));
     while (remote.endsWith(QLatin1Char('\\')) && remote.size() > 2)
         remote.chop(1);
-    return change([&](Model& m) {
+    return change([&](Model &m) {
         if (shareFolderIn(m, remote).isEmpty()) {
             t_lastError = QStringLiteral("Ressource réseau introuvable : %1").arg(remote);
             return NetError::BadNetName;
         }
-        Entry* e = m.find(*letter);
+        Entry *e = m.find(*letter);
         if (e && e->type != DriveType::NoRootDir) {
             t_lastError = QStringLiteral("Le lecteur %1: est déjà utilisé").arg(*letter);
             return NetError::AlreadyAssigned;
@@ -488,21 +486,20 @@ int Drives::addConnection(const QString& localName, const QString& remoteName, b
             *e = entry;
         else
             m.drives << entry;
-        std::sort(m.drives.begin(), m.drives.end(),
-                  [](const Entry& a, const Entry& b) { return a.letter < b.letter; });
+        std::sort(m.drives.begin(), m.drives.end(), [](const Entry &a, const Entry &b) { return a.letter < b.letter; });
         return NetError::Ok;
     });
 }
 
-int Drives::cancelConnection(const QString& name, bool updateProfile, bool force)
+int Drives::cancelConnection(const QString &name, bool updateProfile, bool force)
 {
     const auto letter = localLetter(name);
-    return change([&](Model& m) {
+    return change([&](Model &m) {
         bool found = false;
         for (auto it = m.drives.begin(); it != m.drives.end();) {
-            const bool match = it->type == DriveType::Remote && !it->remote.isEmpty()
-                && (letter ? it->letter == *letter
-                           : it->remote.compare(name.trimmed(), Qt::CaseInsensitive) == 0);
+            const bool match =
+                it->type == DriveType::Remote && !it->remote.isEmpty() &&
+                (letter ? it->letter == *letter : it->remote.compare(name.trimmed(), Qt::CaseInsensitive) == 0);
             if (match) {
                 it = m.drives.erase(it);
                 found = true;
@@ -518,7 +515,7 @@ int Drives::cancelConnection(const QString& name, bool updateProfile, bool force
     });
 }
 
-std::optional<QString> Drives::connection(const QString& localName)
+std::optional<QString> Drives::connection(const QString &localName)
 {
     const auto letter = localLetter(localName);
     if (!letter)
@@ -529,6 +526,9 @@ std::optional<QString> Drives::connection(const QString& localName)
     return d->remote;
 }
 
-QString Drives::lastError() { return t_lastError; }
+QString Drives::lastError()
+{
+    return t_lastError;
+}
 
 } // namespace tlm::machine

@@ -9,9 +9,9 @@
 namespace tlm::machine {
 
 enum class FileUse {
-    Free,     // nobody holds it (or the file does not exist)
-    InUse,    // another open file holds a lock on it
-    Unknown,  // the file could not be opened to find out
+    Free,    // nobody holds it (or the file does not exist)
+    InUse,   // another open file holds a lock on it
+    Unknown, // the file could not be opened to find out
 };
 
 // Probes a Windows-form or native path. The probe lock is released at once.
@@ -19,6 +19,9 @@ FileUse fileUse(const QString &path);
 
 // True unless the file is known to be free: what callers use before they
 // move or delete a database.
-inline bool isFileInUse(const QString &path) { return fileUse(path) != FileUse::Free; }
+inline bool isFileInUse(const QString &path)
+{
+    return fileUse(path) != FileUse::Free;
+}
 
 } // namespace tlm::machine

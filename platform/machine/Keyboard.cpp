@@ -14,27 +14,27 @@ namespace tlm::machine {
 
 namespace {
 
-std::atomic<int> g_speed{31};   // the Windows defaults
+std::atomic<int> g_speed{31}; // the Windows defaults
 std::atomic<int> g_delay{1};
 
 #ifdef TLM_MACHINE_HAVE_X11
-Display* x11Display()
+Display *x11Display()
 {
     if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->display() : nullptr;
 }
 
-bool xRepeat(unsigned* delayMs, unsigned* intervalMs)
+bool xRepeat(unsigned *delayMs, unsigned *intervalMs)
 {
-    Display* display = x11Display();
+    Display *display = x11Display();
     return display && XkbGetAutoRepeatRate(display, XkbUseCoreKbd, delayMs, intervalMs);
 }
 
 bool setXRepeat(unsigned delayMs, unsigned intervalMs)
 {
-    Display* display = x11Display();
+    Display *display = x11Display();
     if (!display)
         return false;
     const bool ok = XkbSetAutoRepeatRate(display, XkbUseCoreKbd, delayMs, intervalMs);
@@ -42,8 +42,14 @@ bool setXRepeat(unsigned delayMs, unsigned intervalMs)
     return ok;
 }
 #else
-bool xRepeat(unsigned*, unsigned*) { return false; }
-bool setXRepeat(unsigned, unsigned) { return false; }
+bool xRepeat(unsigned *, unsigned *)
+{
+    return false;
+}
+bool setXRepeat(unsigned, unsigned)
+{
+    return false;
+}
 #endif
 
 } // namespace
@@ -63,8 +69,14 @@ int Keyboard::speedForInterval(int intervalMs)
     return qBound(0, int(std::lround((rate - 2.5) * 31.0 / 27.5)), 31);
 }
 
-int Keyboard::delayMs(int delay) { return (qBound(0, delay, 3) + 1) * 250; }
-int Keyboard::delayForMs(int ms) { return qBound(0, int(std::lround(ms / 250.0)) - 1, 3); }
+int Keyboard::delayMs(int delay)
+{
+    return (qBound(0, delay, 3) + 1) * 250;
+}
+int Keyboard::delayForMs(int ms)
+{
+    return qBound(0, int(std::lround(ms / 250.0)) - 1, 3);
+}
 
 bool Keyboard::appliesToDesktop()
 {

@@ -8,18 +8,19 @@
 
 namespace tlm::machine {
 
-class Keyboard {
+class Keyboard
+{
 public:
     static int repeatSpeed();
-    static bool setRepeatSpeed(int speed);   // false outside 0..31 or when X refuses
+    static bool setRepeatSpeed(int speed); // false outside 0..31 or when X refuses
     static int repeatDelay();
-    static bool setRepeatDelay(int delay);   // false outside 0..3 or when X refuses
+    static bool setRepeatDelay(int delay); // false outside 0..3 or when X refuses
 
     // True when the settings reach the X server.
     static bool appliesToDesktop();
 
     // Conversions between the Windows settings and milliseconds.
-    static int intervalForSpeed(int speed);    // ms between two repeats
+    static int intervalForSpeed(int speed); // ms between two repeats
     static int speedForInterval(int intervalMs);
     static int delayMs(int delay);
     static int delayForMs(int ms);

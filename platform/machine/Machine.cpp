@@ -10,7 +10,7 @@ namespace tlm::machine {
 namespace {
 QMutex g_rootMutex;
 QString g_rootOverride;
-}
+} // namespace
 
 QString Machine::root()
 {
@@ -22,18 +22,24 @@ QString Machine::root()
     const QString env = qEnvironmentVariable("ORV_ROOT");
     if (!env.isEmpty())
         return QDir::cleanPath(QDir(env).absolutePath());
-    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                           + QStringLiteral("/telmora/machine"));
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/telmora/machine"));
 }
 
-void Machine::setRoot(const QString& path)
+void Machine::setRoot(const QString &path)
 {
     QMutexLocker lock(&g_rootMutex);
     g_rootOverride = path.isEmpty() ? QString() : QDir::cleanPath(QDir(path).absolutePath());
 }
 
-QString Machine::registryFolder() { return root() + QStringLiteral("/registry"); }
-QString Machine::drivesFile() { return root() + QStringLiteral("/drives.json"); }
+QString Machine::registryFolder()
+{
+    return root() + QStringLiteral("/registry");
+}
+QString Machine::drivesFile()
+{
+    return root() + QStringLiteral("/drives.json");
+}
 
 QString Machine::computerName()
 {

@@ -6,17 +6,18 @@
 
 namespace tlm::machine {
 
-class Machine {
+class Machine
+{
 public:
     // The machine's root folder: ORV_ROOT when set, else a per-user folder
     // under the XDG data folder. Always absolute, without trailing slash.
     static QString root();
     // Overrides the root for this process (tests); an empty path restores the default.
-    static void setRoot(const QString& path);
+    static void setRoot(const QString &path);
 
     // Files of the machine below the root.
-    static QString registryFolder();            // root/registry
-    static QString drivesFile();                // root/drives.json
+    static QString registryFolder(); // root/registry
+    static QString drivesFile();     // root/drives.json
 
     // The computer's name (upper-cased, at most 15 characters, like a NetBIOS name)
     // and the logged user's name (empty when unknown).

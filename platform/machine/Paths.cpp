@@ -11,7 +11,7 @@ namespace {
 
 // The entry of folder whose name matches name: itself when it exists, else the
 // first one equal ignoring case; empty when none.
-QString findEntry(const QString& folder, const QString& name)
+QString findEntry(const QString &folder, const QString &name)
 {
     if (QFileInfo::exists(folder + QLatin1Char('/') + name))
         return name;
@@ -21,19 +21,19 @@ QString findEntry(const QString& folder, const QString& name)
     const QStringList entries =
         dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     const QString folded = name.toCaseFolded();
-    for (const QString& entry : entries)
+    for (const QString &entry : entries)
         if (entry.toCaseFolded() == folded)
             return entry;
     return {};
 }
 
 // Appends the components to base (an existing native folder, the floor for "..").
-QString resolveBelow(const QString& base, const QStringList& components)
+QString resolveBelow(const QString &base, const QStringList &components)
 {
     QStringList resolved;
     bool looking = true;
     for (int i = 0; i < components.size(); ++i) {
-        const QString& part = components[i];
+        const QString &part = components[i];
         if (part == QLatin1String("."))
             continue;
         if (part == QLatin1String("..")) {
@@ -44,15 +44,15 @@ QString resolveBelow(const QString& base, const QStringList& components)
         }
         const QString folder = resolved.isEmpty() ? base : base + QLatin1Char('/') + resolved.join(QLatin1Char('/'));
         QString found = looking ? findEntry(folder, part) : QString();
-        if (found.isEmpty() && looking && i == components.size() - 1
-            && part.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
+        if (found.isEmpty() && looking && i == components.size() - 1 &&
+            part.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
             const QString stem = findEntry(folder, part.chopped(4));
             if (!stem.isEmpty() && QFileInfo(folder + QLatin1Char('/') + stem).isFile())
                 found = stem;
         }
         if (found.isEmpty()) {
             found = part;
-            looking = false;   // nothing below a missing component exists
+            looking = false; // nothing below a missing component exists
         }
         resolved << found;
     }
@@ -61,7 +61,7 @@ QString resolveBelow(const QString& base, const QStringList& components)
     return (base == QLatin1String("/") ? QString() : base) + QLatin1Char('/') + resolved.join(QLatin1Char('/'));
 }
 
-QStringList splitComponents(const QString& path)
+QStringList splitComponents(const QString &path)
 {
     QString p = path;
     p.replace(QLatin1Char('/'), QLatin1Char('\\'));
@@ -74,7 +74,7 @@ QString driveFolder(QChar letter)
     if (!drive || !drive->ready || drive->folder.isEmpty())
         return {};
     if (drive->type == DriveType::Fixed)
-        QDir().mkpath(drive->folder);   // a fixed drive's root always exists
+        QDir().mkpath(drive->folder); // a fixed drive's root always exists
     if (!QDir(drive->folder).exists())
         return {};
     return drive->folder;
@@ -82,12 +82,12 @@ QString driveFolder(QChar letter)
 
 } // namespace
 
-bool isNative(const QString& path)
+bool isNative(const QString &path)
 {
     return path.startsWith(QLatin1Char('/')) && !path.startsWith(QLatin1String("//"));
 }
 
-QString toNative(const QString& path)
+QString toNative(const QString &path)
 {
     if (path.isEmpty())
         return {};
@@ -138,12 +138,12 @@ QString toNative(const QString& path)
     return resolveBelow(QStringLiteral("/"), splitComponents(current) + splitComponents(p));
 }
 
-QString toWindows(const QString& nativePath)
+QString toWindows(const QString &nativePath)
 {
     if (!isNative(nativePath))
         return nativePath;
     const QString clean = QDir::cleanPath(nativePath);
-    auto under = [&](const QString& folder, QString* rest) {
+    auto under = [&](const QString &folder, QString *rest) {
         const QString f = QDir::cleanPath(folder);
         if (clean == f) {
             rest->clear();
@@ -159,7 +159,7 @@ QString toWindows(const QString& nativePath)
     // The deepest drive wins (a removable drive may live below C:'s folder).
     QString best, bestRest;
     int bestLength = -1;
-    for (const DriveInfo& d : Drives::list()) {
+    for (const DriveInfo &d : Drives::list()) {
         QString rest;
         if (!d.folder.isEmpty() && under(d.folder, &rest) && d.folder.size() > bestLength) {
             best = d.root();
@@ -167,7 +167,7 @@ QString toWindows(const QString& nativePath)
             bestLength = d.folder.size();
         }
     }
-    for (const ShareInfo& s : Drives::shares()) {
+    for (const ShareInfo &s : Drives::shares()) {
         QString rest;
         if (under(s.folder, &rest) && s.folder.size() > bestLength) {
             best = s.unc + QLatin1Char('\\');
@@ -183,11 +183,14 @@ QString toWindows(const QString& nativePath)
     return out;
 }
 
-QString resolveIn(const QString& nativeFolder, const QString& relativePath)
+QString resolveIn(const QString &nativeFolder, const QString &relativePath)
 {
     return resolveBelow(QDir::cleanPath(nativeFolder), splitComponents(relativePath));
 }
 
-QString currentFolder() { return toWindows(QDir::currentPath()); }
+QString currentFolder()
+{
+    return toWindows(QDir::currentPath());
+}
 
 } // namespace tlm::machine::Paths

@@ -15,19 +15,19 @@
 namespace tlm::machine::Paths {
 
 // Native absolute path of a Windows-form path; empty when it cannot be reached.
-QString toNative(const QString& path);
+QString toNative(const QString &path);
 
 // Windows form of a native path under a drive ("C:\X\y.txt") or a share
 // ("\\SERVER\share\a"); any other path is returned unchanged. An absolute
 // native path to a drive's root gives "X:\".
-QString toWindows(const QString& nativePath);
+QString toWindows(const QString &nativePath);
 
 // True for "/..." paths, which toNative leaves untouched.
-bool isNative(const QString& path);
+bool isNative(const QString &path);
 
 // A Windows-form relative path resolved below a native folder with the same
 // lookup rules as toNative (case, "\\", ".exe").
-QString resolveIn(const QString& nativeFolder, const QString& relativePath);
+QString resolveIn(const QString &nativeFolder, const QString &relativePath);
 
 // The current folder in Windows form ("C:\..." when under a drive, else native).
 QString currentFolder();

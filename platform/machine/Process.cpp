@@ -16,10 +16,13 @@
 namespace tlm::machine {
 
 namespace {
-bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
+} // namespace
 
-QStringList splitCommandLine(const QString& commandLine)
+QStringList splitCommandLine(const QString &commandLine)
 {
     QStringList args;
     const QString s = commandLine;
@@ -59,7 +62,7 @@ QStringList splitCommandLine(const QString& commandLine)
             if (i < n && s[i] == QLatin1Char('"')) {
                 if (backslashes % 2 == 0) {
                     if (inQuotes && i + 1 < n && s[i + 1] == QLatin1Char('"')) {
-                        ++i;   // "" inside quotes: one literal quote
+                        ++i; // "" inside quotes: one literal quote
                     } else {
                         copy = false;
                         inQuotes = !inQuotes;
@@ -79,10 +82,10 @@ QStringList splitCommandLine(const QString& commandLine)
     return args;
 }
 
-QString quoteArgument(const QString& argument)
+QString quoteArgument(const QString &argument)
 {
-    if (!argument.isEmpty() && !argument.contains(QLatin1Char(' ')) && !argument.contains(QLatin1Char('\t'))
-        && !argument.contains(QLatin1Char('"')) && !argument.contains(QLatin1Char('\n')))
+    if (!argument.isEmpty() && !argument.contains(QLatin1Char(' ')) && !argument.contains(QLatin1Char('\t')) &&
+        !argument.contains(QLatin1Char('"')) && !argument.contains(QLatin1Char('\n')))
         return argument;
     QString out = QStringLiteral("\"");
     int backslashes = 0;
@@ -103,11 +106,11 @@ QString quoteArgument(const QString& argument)
     return out;
 }
 
-QString joinCommandLine(const QStringList& arguments)
+QString joinCommandLine(const QStringList &arguments)
 {
     QStringList parts;
     for (int i = 0; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
+        const QString &a = arguments[i];
         if (i == 0)
             parts << ((a.isEmpty() || a.contains(QLatin1Char(' ')) || a.contains(QLatin1Char('\t')))
                           ? QLatin1Char('"') + a + QLatin1Char('"')
@@ -120,13 +123,13 @@ QString joinCommandLine(const QStringList& arguments)
 
 namespace {
 
-bool isProgramFile(const QString& path)
+bool isProgramFile(const QString &path)
 {
     const QFileInfo info(path);
     return !path.isEmpty() && info.isFile() && info.isExecutable();
 }
 
-QString findInFolder(const QString& folder, const QString& name)
+QString findInFolder(const QString &folder, const QString &name)
 {
     if (folder.isEmpty())
         return {};
@@ -136,12 +139,13 @@ QString findInFolder(const QString& folder, const QString& name)
 
 } // namespace
 
-QString Process::findProgram(const QString& name)
+QString Process::findProgram(const QString &name)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return {};
-    if (trimmed.contains(QLatin1Char('\\')) || trimmed.contains(QLatin1Char('/')) || trimmed.contains(QLatin1Char(':'))) {
+    if (trimmed.contains(QLatin1Char('\\')) || trimmed.contains(QLatin1Char('/')) ||
+        trimmed.contains(QLatin1Char(':'))) {
         const QString native = Paths::toNative(trimmed);
         return isProgramFile(native) ? native : QString();
     }
@@ -150,7 +154,7 @@ QString Process::findProgram(const QString& name)
         folders << QCoreApplication::applicationDirPath();
     folders << QDir::currentPath() << SystemFolders::nativePath(SystemFolder::System, false)
             << SystemFolders::nativePath(SystemFolder::Windows, false);
-    for (const QString& folder : folders) {
+    for (const QString &folder : folders) {
         const QString found = findInFolder(folder, trimmed);
         if (!found.isEmpty())
             return found;
@@ -171,8 +175,8 @@ QProcessEnvironment Process::childEnvironment()
 namespace {
 
 // Prepares a QProcess; false with result.error when the program or folder is missing.
-bool prepare(QProcess& process, const QString& program, const QStringList& arguments,
-             const RunOptions& options, RunResult& result)
+bool prepare(QProcess &process, const QString &program, const QStringList &arguments, const RunOptions &options,
+             RunResult &result)
 {
     result.program = Process::findProgram(program);
     if (result.program.isEmpty()) {
@@ -195,7 +199,7 @@ bool prepare(QProcess& process, const QString& program, const QStringList& argum
 
 } // namespace
 
-RunResult Process::run(const QString& commandLine, const RunOptions& options)
+RunResult Process::run(const QString &commandLine, const RunOptions &options)
 {
     const QStringList args = splitCommandLine(commandLine.trimmed());
     if (args.isEmpty()) {
@@ -206,7 +210,7 @@ RunResult Process::run(const QString& commandLine, const RunOptions& options)
     return run(args.first(), args.mid(1), options);
 }
 
-RunResult Process::run(const QString& program, const QStringList& arguments, const RunOptions& options)
+RunResult Process::run(const QString &program, const QStringList &arguments, const RunOptions &options)
 {
     RunResult result;
     QProcess process;
@@ -253,7 +257,7 @@ RunResult Process::run(const QString& program, const QStringList& arguments, con
     return result;
 }
 
-RunResult Process::startDetached(const QString& commandLine, const RunOptions& options)
+RunResult Process::startDetached(const QString &commandLine, const RunOptions &options)
 {
     const QStringList args = splitCommandLine(commandLine.trimmed());
     if (args.isEmpty()) {
@@ -264,7 +268,7 @@ RunResult Process::startDetached(const QString& commandLine, const RunOptions& o
     return startDetached(args.first(), args.mid(1), options);
 }
 
-RunResult Process::startDetached(const QString& program, const QStringList& arguments, const RunOptions& options)
+RunResult Process::startDetached(const QString &program, const QStringList &arguments, const RunOptions &options)
 {
     RunResult result;
     QProcess process;

@@ -15,10 +15,7 @@
 
 namespace tlm::machine {
 
-RegistryError::RegistryError(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message)
-{
-}
+RegistryError::RegistryError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
 // ---------------------------------------------------------------------------
 // Hive model and its text form
@@ -30,7 +27,8 @@ constexpr int kMaxKeyNameLength = 255;
 constexpr int kMaxValueNameLength = 16383;
 constexpr char kUnreadableMark[] = "; illisible : ";
 
-struct HiveValue {
+struct HiveValue
+{
     QString name;
     RegDataType type = RegDataType::String;
     QString text;
@@ -39,14 +37,15 @@ struct HiveValue {
     QByteArray bytes;
 };
 
-struct HiveKey {
-    QString path;                // case preserved, components joined by "\"
-    QList<HiveValue> values;     // in the order written
-    QHash<QString, int> index;   // folded name -> position in values
-    QStringList unreadable;      // lines of the file that could not be read, kept as they were
+struct HiveKey
+{
+    QString path;              // case preserved, components joined by "\"
+    QList<HiveValue> values;   // in the order written
+    QHash<QString, int> index; // folded name -> position in values
+    QStringList unreadable;    // lines of the file that could not be read, kept as they were
 
-    int indexOf(const QString& name) const { return index.value(name.toCaseFolded(), -1); }
-    void append(const HiveValue& v)
+    int indexOf(const QString &name) const { return index.value(name.toCaseFolded(), -1); }
+    void append(const HiveValue &v)
     {
         index.insert(v.name.toCaseFolded(), int(values.size()));
         values.append(v);
@@ -58,7 +57,7 @@ struct HiveKey {
         for (int j = 0; j < values.size(); ++j)
             index.insert(values[j].name.toCaseFolded(), j);
     }
-    void rename(int i, const QString& name)
+    void rename(int i, const QString &name)
     {
         index.remove(values[i].name.toCaseFolded());
         values[i].name = name;
@@ -66,21 +65,22 @@ struct HiveKey {
     }
 };
 
-struct Hive {
-    QMap<QString, HiveKey> keys;   // folded path -> key; the root "" always present
+struct Hive
+{
+    QMap<QString, HiveKey> keys; // folded path -> key; the root "" always present
 
     Hive() { keys.insert(QString(), HiveKey{}); }
-    const HiveKey* find(const QString& path) const
+    const HiveKey *find(const QString &path) const
     {
         auto it = keys.constFind(path.toCaseFolded());
         return it == keys.constEnd() ? nullptr : &it.value();
     }
-    HiveKey* find(const QString& path)
+    HiveKey *find(const QString &path)
     {
         auto it = keys.find(path.toCaseFolded());
         return it == keys.end() ? nullptr : &it.value();
     }
-    QStringList childNames(const QString& path) const
+    QStringList childNames(const QString &path) const
     {
         const QString prefix = path.isEmpty() ? QString() : path.toCaseFolded() + QLatin1Char('\\');
         QStringList names;
@@ -96,17 +96,27 @@ struct Hive {
     }
 };
 
-QString escapeText(const QString& text)
+QString escapeText(const QString &text)
 {
     QString out;
     out.reserve(text.size() + 2);
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '"': out += QLatin1String("\\\""); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '"':
+            out += QLatin1String("\\\"");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
         default:
             if (c.unicode() < 0x20 || c.unicode() == 0x7f)
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
@@ -117,10 +127,13 @@ QString escapeText(const QString& text)
     return out;
 }
 
-QString quoted(const QString& text) { return QLatin1Char('"') + escapeText(text) + QLatin1Char('"'); }
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + escapeText(text) + QLatin1Char('"');
+}
 
 // Reads a quoted text starting at line[pos] == '"'; pos ends after the closing quote.
-bool readQuoted(const QString& line, int& pos, QString& out)
+bool readQuoted(const QString &line, int &pos, QString &out)
 {
     if (pos >= line.size() || line[pos] != QLatin1Char('"'))
         return false;
@@ -138,9 +151,15 @@ bool readQuoted(const QString& line, int& pos, QString& out)
             return false;
         const QChar e = line[pos++];
         switch (e.unicode()) {
-        case 'n': out += QLatin1Char('\n'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case 't': out += QLatin1Char('\t'); break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
         case 'u': {
             bool ok = false;
             const ushort code = line.mid(pos, 4).toUShort(&ok, 16);
@@ -150,13 +169,15 @@ bool readQuoted(const QString& line, int& pos, QString& out)
             pos += 4;
             break;
         }
-        default: out += e; break;
+        default:
+            out += e;
+            break;
         }
     }
     return false;
 }
 
-QString serializeValueData(const HiveValue& v)
+QString serializeValueData(const HiveValue &v)
 {
     switch (v.type) {
     case RegDataType::String:
@@ -165,7 +186,7 @@ QString serializeValueData(const HiveValue& v)
         return QStringLiteral("expand:") + quoted(v.text);
     case RegDataType::MultiString: {
         QStringList parts;
-        for (const QString& s : v.list)
+        for (const QString &s : v.list)
             parts << quoted(s);
         return QStringLiteral("multi:") + parts.join(QLatin1Char(','));
     }
@@ -182,7 +203,7 @@ QString serializeValueData(const HiveValue& v)
     return {};
 }
 
-bool parseValueData(const QString& data, HiveValue& v)
+bool parseValueData(const QString &data, HiveValue &v)
 {
     int pos = 0;
     if (data.startsWith(QLatin1Char('"'))) {
@@ -221,7 +242,7 @@ bool parseValueData(const QString& data, HiveValue& v)
         const QString hex = data.mid(4);
         if (hex.isEmpty())
             return true;
-        for (const QString& part : hex.split(QLatin1Char(','))) {
+        for (const QString &part : hex.split(QLatin1Char(','))) {
             bool ok = false;
             const uint b = part.trimmed().toUInt(&ok, 16);
             if (!ok || b > 0xff)
@@ -233,10 +254,10 @@ bool parseValueData(const QString& data, HiveValue& v)
     return false;
 }
 
-Hive parseHive(const QByteArray& raw)
+Hive parseHive(const QByteArray &raw)
 {
     Hive hive;
-    HiveKey* current = hive.find(QString());
+    HiveKey *current = hive.find(QString());
     const QStringList lines = QString::fromUtf8(raw).split(QLatin1Char('\n'));
     for (QString line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
@@ -256,7 +277,7 @@ Hive parseHive(const QByteArray& raw)
             const QString path = line.mid(1, end - 1);
             // Parents of a key exist even when the file lists only the key.
             QString prefix;
-            for (const QString& part : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+            for (const QString &part : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
                 prefix = prefix.isEmpty() ? part : prefix + QLatin1Char('\\') + part;
                 if (!hive.find(prefix))
                     hive.keys.insert(prefix.toCaseFolded(), HiveKey{prefix, {}, {}, {}});
@@ -269,8 +290,7 @@ Hive parseHive(const QByteArray& raw)
         HiveValue v;
         int pos = 0;
         const bool named = line.startsWith(QLatin1Char('@')) ? (pos = 1, true) : readQuoted(line, pos, v.name);
-        if (!named || pos >= line.size() || line[pos] != QLatin1Char('=')
-            || !parseValueData(line.mid(pos + 1), v)) {
+        if (!named || pos >= line.size() || line[pos] != QLatin1Char('=') || !parseValueData(line.mid(pos + 1), v)) {
             // A mistyped line is kept, commented out, for the technician to mend.
             current->unreadable << line;
             continue;
@@ -284,19 +304,19 @@ Hive parseHive(const QByteArray& raw)
     return hive;
 }
 
-QByteArray serializeHive(const Hive& hive, RootKey root)
+QByteArray serializeHive(const Hive &hive, RootKey root)
 {
     QString out;
     out += QStringLiteral("; TELMORA registry hive %1\n").arg(rootKeyName(root));
     out += QStringLiteral("; One [key] per section; values as \"name\"=data (@ is the default value).\n");
     out += QStringLiteral("; Data: \"text\", expand:\"text\", multi:\"a\",\"b\", dword:0000002a, hex:01,02\n");
-    for (const HiveKey& key : hive.keys) {
+    for (const HiveKey &key : hive.keys) {
         if (key.path.isEmpty() && key.values.isEmpty() && key.unreadable.isEmpty())
             continue;
         out += QStringLiteral("\n[") + key.path + QStringLiteral("]\n");
-        for (const QString& line : key.unreadable)
+        for (const QString &line : key.unreadable)
             out += QLatin1String(kUnreadableMark) + line + QLatin1Char('\n');
-        for (const HiveValue& v : key.values) {
+        for (const HiveValue &v : key.values) {
             out += v.name.isEmpty() ? QStringLiteral("@") : quoted(v.name);
             out += QLatin1Char('=') + serializeValueData(v) + QLatin1Char('\n');
         }
@@ -310,7 +330,8 @@ bool hasHive(RootKey root)
 }
 
 // Parsed hives, reused as long as the file's bytes are unchanged.
-struct CachedHive {
+struct CachedHive
+{
     QByteArray raw;
     std::shared_ptr<const Hive> hive;
 };
@@ -333,7 +354,7 @@ std::shared_ptr<const Hive> loadHive(RootKey root)
 }
 
 // Applies change to the hive under its lock. change returns false with an error to abort.
-bool changeHive(RootKey root, const std::function<bool(Hive&, QString&)>& change, QString* error)
+bool changeHive(RootKey root, const std::function<bool(Hive &, QString &)> &change, QString *error)
 {
     if (!hasHive(root)) {
         if (error)
@@ -342,7 +363,7 @@ bool changeHive(RootKey root, const std::function<bool(Hive&, QString&)>& change
     }
     return detail::updateSharedFile(
         Registry::hiveFile(root),
-        [&](const QByteArray& current) {
+        [&](const QByteArray &current) {
             detail::UpdateResult result;
             Hive hive = parseHive(current);
             QString why;
@@ -357,14 +378,14 @@ bool changeHive(RootKey root, const std::function<bool(Hive&, QString&)>& change
         error);
 }
 
-QStringList splitPath(const QString& path)
+QStringList splitPath(const QString &path)
 {
     return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
 }
 
-bool validKeyPath(const QString& path, QString* error)
+bool validKeyPath(const QString &path, QString *error)
 {
-    for (const QString& part : splitPath(path)) {
+    for (const QString &part : splitPath(path)) {
         if (part.size() > kMaxKeyNameLength) {
             *error = QStringLiteral("Nom de clé trop long : %1").arg(part.left(40));
             return false;
@@ -378,7 +399,7 @@ bool validKeyPath(const QString& path, QString* error)
     return true;
 }
 
-bool validValueName(const QString& name, QString* error)
+bool validValueName(const QString &name, QString *error)
 {
     if (name.size() > kMaxValueNameLength) {
         *error = QStringLiteral("Nom de valeur trop long");
@@ -387,7 +408,7 @@ bool validValueName(const QString& name, QString* error)
     return true;
 }
 
-int windowsDataSize(const HiveValue& v)
+int windowsDataSize(const HiveValue &v)
 {
     switch (v.type) {
     case RegDataType::String:
@@ -395,7 +416,7 @@ int windowsDataSize(const HiveValue& v)
         return (v.text.size() + 1) * 2;
     case RegDataType::MultiString: {
         int size = 2;
-        for (const QString& s : v.list)
+        for (const QString &s : v.list)
             size += (s.size() + 1) * 2;
         return size;
     }
@@ -416,7 +437,7 @@ const QDate kDelphiEpoch(1899, 12, 30);
 // Roots
 // ---------------------------------------------------------------------------
 
-std::optional<RootKey> rootKeyFromName(const QString& name)
+std::optional<RootKey> rootKeyFromName(const QString &name)
 {
     const QString n = name.trimmed().toUpper();
     if (n == QLatin1String("HKEY_CLASSES_ROOT") || n == QLatin1String("HKCR"))
@@ -439,13 +460,20 @@ std::optional<RootKey> rootKeyFromName(const QString& name)
 QString rootKeyName(RootKey root)
 {
     switch (root) {
-    case RootKey::ClassesRoot: return QStringLiteral("HKEY_CLASSES_ROOT");
-    case RootKey::CurrentUser: return QStringLiteral("HKEY_CURRENT_USER");
-    case RootKey::LocalMachine: return QStringLiteral("HKEY_LOCAL_MACHINE");
-    case RootKey::Users: return QStringLiteral("HKEY_USERS");
-    case RootKey::CurrentConfig: return QStringLiteral("HKEY_CURRENT_CONFIG");
-    case RootKey::PerformanceData: return QStringLiteral("HKEY_PERFORMANCE_DATA");
-    case RootKey::DynData: return QStringLiteral("HKEY_DYN_DATA");
+    case RootKey::ClassesRoot:
+        return QStringLiteral("HKEY_CLASSES_ROOT");
+    case RootKey::CurrentUser:
+        return QStringLiteral("HKEY_CURRENT_USER");
+    case RootKey::LocalMachine:
+        return QStringLiteral("HKEY_LOCAL_MACHINE");
+    case RootKey::Users:
+        return QStringLiteral("HKEY_USERS");
+    case RootKey::CurrentConfig:
+        return QStringLiteral("HKEY_CURRENT_CONFIG");
+    case RootKey::PerformanceData:
+        return QStringLiteral("HKEY_PERFORMANCE_DATA");
+    case RootKey::DynData:
+        return QStringLiteral("HKEY_DYN_DATA");
     }
     return {};
 }
@@ -453,13 +481,20 @@ QString rootKeyName(RootKey root)
 QString rootKeyShortName(RootKey root)
 {
     switch (root) {
-    case RootKey::ClassesRoot: return QStringLiteral("HKCR");
-    case RootKey::CurrentUser: return QStringLiteral("HKCU");
-    case RootKey::LocalMachine: return QStringLiteral("HKLM");
-    case RootKey::Users: return QStringLiteral("HKU");
-    case RootKey::CurrentConfig: return QStringLiteral("HKCC");
-    case RootKey::PerformanceData: return QStringLiteral("HKPD");
-    case RootKey::DynData: return QStringLiteral("HKDD");
+    case RootKey::ClassesRoot:
+        return QStringLiteral("HKCR");
+    case RootKey::CurrentUser:
+        return QStringLiteral("HKCU");
+    case RootKey::LocalMachine:
+        return QStringLiteral("HKLM");
+    case RootKey::Users:
+        return QStringLiteral("HKU");
+    case RootKey::CurrentConfig:
+        return QStringLiteral("HKCC");
+    case RootKey::PerformanceData:
+        return QStringLiteral("HKPD");
+    case RootKey::DynData:
+        return QStringLiteral("HKDD");
     }
     return {};
 }
@@ -481,7 +516,7 @@ void Registry::setRootKey(RootKey root)
     m_root = root;
 }
 
-QString Registry::resolve(const QString& key) const
+QString Registry::resolve(const QString &key) const
 {
     QStringList parts;
     if (!key.startsWith(QLatin1Char('\\')))
@@ -490,16 +525,16 @@ QString Registry::resolve(const QString& key) const
     return parts.join(QLatin1Char('\\'));
 }
 
-bool Registry::ensureKey(const QString& path, QString* storedPath)
+bool Registry::ensureKey(const QString &path, QString *storedPath)
 {
     QString stored;
     const bool ok = changeHive(
         m_root,
-        [&](Hive& hive, QString&) {
+        [&](Hive &hive, QString &) {
             QString prefix;
-            for (const QString& part : splitPath(path)) {
+            for (const QString &part : splitPath(path)) {
                 const QString candidate = prefix.isEmpty() ? part : prefix + QLatin1Char('\\') + part;
-                if (const HiveKey* existing = hive.find(candidate)) {
+                if (const HiveKey *existing = hive.find(candidate)) {
                     prefix = existing->path;
                 } else {
                     hive.keys.insert(candidate.toCaseFolded(), HiveKey{candidate, {}, {}, {}});
@@ -515,7 +550,7 @@ bool Registry::ensureKey(const QString& path, QString* storedPath)
     return ok;
 }
 
-bool Registry::openKey(const QString& key, bool canCreate)
+bool Registry::openKey(const QString &key, bool canCreate)
 {
     m_lastError.clear();
     const QString path = resolve(key);
@@ -527,7 +562,7 @@ bool Registry::openKey(const QString& key, bool canCreate)
         return false;
     const auto hive = loadHive(m_root);
     QString stored;
-    if (const HiveKey* existing = hive->find(path)) {
+    if (const HiveKey *existing = hive->find(path)) {
         stored = existing->path;
     } else if (canCreate && m_access == Access::ReadWrite) {
         if (!ensureKey(path, &stored))
@@ -542,7 +577,7 @@ bool Registry::openKey(const QString& key, bool canCreate)
     return true;
 }
 
-bool Registry::openKeyReadOnly(const QString& key)
+bool Registry::openKeyReadOnly(const QString &key)
 {
     const Access saved = m_access;
     m_access = Access::ReadOnly;
@@ -560,7 +595,7 @@ void Registry::closeKey()
     m_currentReadOnly = false;
 }
 
-bool Registry::createKey(const QString& key)
+bool Registry::createKey(const QString &key)
 {
     m_lastError.clear();
     if (m_access == Access::ReadOnly) {
@@ -573,12 +608,12 @@ bool Registry::createKey(const QString& key)
     return ensureKey(path, nullptr);
 }
 
-bool Registry::keyExists(const QString& key) const
+bool Registry::keyExists(const QString &key) const
 {
     return hasHive(m_root) && loadHive(m_root)->find(resolve(key)) != nullptr;
 }
 
-bool Registry::deleteKey(const QString& key)
+bool Registry::deleteKey(const QString &key)
 {
     m_lastError.clear();
     const QString path = resolve(key);
@@ -586,7 +621,7 @@ bool Registry::deleteKey(const QString& key)
         return false;
     const bool ok = changeHive(
         m_root,
-        [&](Hive& hive, QString& why) {
+        [&](Hive &hive, QString &why) {
             const QString folded = path.toCaseFolded();
             if (!hive.keys.contains(folded)) {
                 why = QStringLiteral("Clé introuvable : %1").arg(path);
@@ -605,7 +640,10 @@ bool Registry::deleteKey(const QString& key)
     return ok;
 }
 
-bool Registry::hasSubKeys() const { return !keyNames().isEmpty(); }
+bool Registry::hasSubKeys() const
+{
+    return !keyNames().isEmpty();
+}
 
 QStringList Registry::keyNames() const
 {
@@ -619,8 +657,8 @@ QStringList Registry::valueNames() const
 {
     const auto hive = loadHive(m_root);
     QStringList names;
-    if (const HiveKey* key = hive->find(m_currentPath))
-        for (const HiveValue& v : key->values)
+    if (const HiveKey *key = hive->find(m_currentPath))
+        for (const HiveValue &v : key->values)
             names << v.name;
     return names;
 }
@@ -631,10 +669,10 @@ QStringList Registry::valueNames() const
 
 namespace {
 
-std::optional<HiveValue> findValue(RootKey root, const QString& keyPath, const QString& name)
+std::optional<HiveValue> findValue(RootKey root, const QString &keyPath, const QString &name)
 {
     const auto hive = loadHive(root);
-    const HiveKey* key = hive->find(keyPath);
+    const HiveKey *key = hive->find(keyPath);
     if (!key)
         return std::nullopt;
     const int i = key->indexOf(name);
@@ -643,30 +681,30 @@ std::optional<HiveValue> findValue(RootKey root, const QString& keyPath, const Q
     return key->values[i];
 }
 
-[[noreturn]] void throwMissing(const QString& name)
+[[noreturn]] void throwMissing(const QString &name)
 {
     throw RegistryError(QStringLiteral("Valeur \"%1\" introuvable dans la base de registre").arg(name));
 }
 
-[[noreturn]] void throwBadType(const QString& name)
+[[noreturn]] void throwBadType(const QString &name)
 {
     throw RegistryError(QStringLiteral("Type de donnée incorrect pour \"%1\"").arg(name));
 }
 
 } // namespace
 
-bool Registry::valueExists(const QString& name) const
+bool Registry::valueExists(const QString &name) const
 {
     return findValue(m_root, m_currentPath, name).has_value();
 }
 
-RegDataType Registry::dataType(const QString& name) const
+RegDataType Registry::dataType(const QString &name) const
 {
     const auto v = findValue(m_root, m_currentPath, name);
     return v ? v->type : RegDataType::Unknown;
 }
 
-std::optional<RegValueInfo> Registry::dataInfo(const QString& name) const
+std::optional<RegValueInfo> Registry::dataInfo(const QString &name) const
 {
     const auto v = findValue(m_root, m_currentPath, name);
     if (!v)
@@ -674,21 +712,21 @@ std::optional<RegValueInfo> Registry::dataInfo(const QString& name) const
     return RegValueInfo{v->type, windowsDataSize(*v)};
 }
 
-int Registry::dataSize(const QString& name) const
+int Registry::dataSize(const QString &name) const
 {
     const auto info = dataInfo(name);
     return info ? info->dataSize : -1;
 }
 
-bool Registry::deleteValue(const QString& name)
+bool Registry::deleteValue(const QString &name)
 {
     m_lastError.clear();
     if (m_access == Access::ReadOnly || m_currentReadOnly)
         return false;
     return changeHive(
         m_root,
-        [&](Hive& hive, QString& why) {
-            HiveKey* key = hive.find(m_currentPath);
+        [&](Hive &hive, QString &why) {
+            HiveKey *key = hive.find(m_currentPath);
             const int i = key ? key->indexOf(name) : -1;
             if (i < 0) {
                 why = QStringLiteral("Valeur \"%1\" introuvable dans la base de registre").arg(name);
@@ -700,15 +738,15 @@ bool Registry::deleteValue(const QString& name)
         &m_lastError);
 }
 
-bool Registry::renameValue(const QString& oldName, const QString& newName)
+bool Registry::renameValue(const QString &oldName, const QString &newName)
 {
     m_lastError.clear();
     if (m_access == Access::ReadOnly || m_currentReadOnly || !validValueName(newName, &m_lastError))
         return false;
     return changeHive(
         m_root,
-        [&](Hive& hive, QString& why) {
-            HiveKey* key = hive.find(m_currentPath);
+        [&](Hive &hive, QString &why) {
+            HiveKey *key = hive.find(m_currentPath);
             const int i = key ? key->indexOf(oldName) : -1;
             if (i < 0) {
                 why = QStringLiteral("Valeur \"%1\" introuvable dans la base de registre").arg(oldName);
@@ -725,14 +763,14 @@ bool Registry::renameValue(const QString& oldName, const QString& newName)
         &m_lastError);
 }
 
-void Registry::writeValue(const QString& name, int type, const QString& text, const QStringList& list,
-                          quint32 dword, const QByteArray& bytes)
+void Registry::writeValue(const QString &name, int type, const QString &text, const QStringList &list, quint32 dword,
+                          const QByteArray &bytes)
 {
     m_lastError.clear();
-    auto fail = [&](const QString& why) {
+    auto fail = [&](const QString &why) {
         m_lastError = why;
-        throw RegistryError(QStringLiteral("Impossible d'écrire la valeur \"%1\" dans la base de registre : %2")
-                                .arg(name, why));
+        throw RegistryError(
+            QStringLiteral("Impossible d'écrire la valeur \"%1\" dans la base de registre : %2").arg(name, why));
     };
     if (m_access == Access::ReadOnly || m_currentReadOnly)
         fail(QStringLiteral("clé ouverte en lecture seule"));
@@ -748,15 +786,15 @@ void Registry::writeValue(const QString& name, int type, const QString& text, co
     v.bytes = bytes;
     const bool ok = changeHive(
         m_root,
-        [&](Hive& hive, QString& reason) {
-            HiveKey* key = hive.find(m_currentPath);
+        [&](Hive &hive, QString &reason) {
+            HiveKey *key = hive.find(m_currentPath);
             if (!key) {
                 reason = QStringLiteral("clé introuvable");
                 return false;
             }
             const int i = key->indexOf(name);
             if (i >= 0) {
-                v.name = key->values[i].name;   // the stored name keeps its case
+                v.name = key->values[i].name; // the stored name keeps its case
                 key->values[i] = v;
             } else {
                 key->append(v);
@@ -768,7 +806,7 @@ void Registry::writeValue(const QString& name, int type, const QString& text, co
         fail(why);
 }
 
-QString Registry::readString(const QString& name) const
+QString Registry::readString(const QString &name) const
 {
     const auto v = findValue(m_root, m_currentPath, name);
     if (!v)
@@ -778,19 +816,22 @@ QString Registry::readString(const QString& name) const
     return v->text;
 }
 
-void Registry::writeString(const QString& name, const QString& value)
+void Registry::writeString(const QString &name, const QString &value)
 {
     writeValue(name, int(RegDataType::String), value, {}, 0, {});
 }
 
-QString Registry::readExpandString(const QString& name) const { return readString(name); }
+QString Registry::readExpandString(const QString &name) const
+{
+    return readString(name);
+}
 
-void Registry::writeExpandString(const QString& name, const QString& value)
+void Registry::writeExpandString(const QString &name, const QString &value)
 {
     writeValue(name, int(RegDataType::ExpandString), value, {}, 0, {});
 }
 
-QStringList Registry::readMultiString(const QString& name) const
+QStringList Registry::readMultiString(const QString &name) const
 {
     const auto v = findValue(m_root, m_currentPath, name);
     if (!v)
@@ -800,12 +841,12 @@ QStringList Registry::readMultiString(const QString& name) const
     return v->list;
 }
 
-void Registry::writeMultiString(const QString& name, const QStringList& value)
+void Registry::writeMultiString(const QString &name, const QStringList &value)
 {
     writeValue(name, int(RegDataType::MultiString), {}, value, 0, {});
 }
 
-qint32 Registry::readInteger(const QString& name) const
+qint32 Registry::readInteger(const QString &name) const
 {
     const auto v = findValue(m_root, m_currentPath, name);
     if (!v)
@@ -815,15 +856,21 @@ qint32 Registry::readInteger(const QString& name) const
     return qint32(v->dword);
 }
 
-void Registry::writeInteger(const QString& name, qint32 value)
+void Registry::writeInteger(const QString &name, qint32 value)
 {
     writeValue(name, int(RegDataType::Integer), {}, {}, quint32(value), {});
 }
 
-bool Registry::readBool(const QString& name) const { return readInteger(name) != 0; }
-void Registry::writeBool(const QString& name, bool value) { writeInteger(name, value ? 1 : 0); }
+bool Registry::readBool(const QString &name) const
+{
+    return readInteger(name) != 0;
+}
+void Registry::writeBool(const QString &name, bool value)
+{
+    writeInteger(name, value ? 1 : 0);
+}
 
-QByteArray Registry::readBinary(const QString& name) const
+QByteArray Registry::readBinary(const QString &name) const
 {
     const auto v = findValue(m_root, m_currentPath, name);
     if (!v)
@@ -833,12 +880,12 @@ QByteArray Registry::readBinary(const QString& name) const
     return v->bytes;
 }
 
-void Registry::writeBinary(const QString& name, const QByteArray& value)
+void Registry::writeBinary(const QString &name, const QByteArray &value)
 {
     writeValue(name, int(RegDataType::Binary), {}, {}, 0, value);
 }
 
-QByteArray Registry::readEightBytes(const QString& name) const
+QByteArray Registry::readEightBytes(const QString &name) const
 {
     const QByteArray bytes = readBinary(name);
     if (bytes.size() != 8)
@@ -857,7 +904,7 @@ QByteArray doubleBytes(double value)
     return out;
 }
 
-double bytesDouble(const QByteArray& bytes)
+double bytesDouble(const QByteArray &bytes)
 {
     const quint64 bits = qFromLittleEndian<quint64>(bytes.constData());
     double value;
@@ -867,30 +914,54 @@ double bytesDouble(const QByteArray& bytes)
 
 } // namespace
 
-double Registry::readFloat(const QString& name) const { return bytesDouble(readEightBytes(name)); }
-void Registry::writeFloat(const QString& name, double value) { writeBinary(name, doubleBytes(value)); }
+double Registry::readFloat(const QString &name) const
+{
+    return bytesDouble(readEightBytes(name));
+}
+void Registry::writeFloat(const QString &name, double value)
+{
+    writeBinary(name, doubleBytes(value));
+}
 
-double Registry::readCurrency(const QString& name) const
+double Registry::readCurrency(const QString &name) const
 {
     const QByteArray bytes = readEightBytes(name);
     return double(qFromLittleEndian<qint64>(bytes.constData())) / 10000.0;
 }
 
-void Registry::writeCurrency(const QString& name, double value)
+void Registry::writeCurrency(const QString &name, double value)
 {
     QByteArray out(8, '\0');
     qToLittleEndian(qint64(std::llround(value * 10000.0)), out.data());
     writeBinary(name, out);
 }
 
-QDateTime Registry::readDateTime(const QString& name) const { return fromDelphiDateTime(readFloat(name)); }
-void Registry::writeDateTime(const QString& name, const QDateTime& value) { writeFloat(name, toDelphiDateTime(value)); }
-QDate Registry::readDate(const QString& name) const { return readDateTime(name).date(); }
-void Registry::writeDate(const QString& name, const QDate& value) { writeDateTime(name, QDateTime(value, QTime(0, 0))); }
-QTime Registry::readTime(const QString& name) const { return readDateTime(name).time(); }
-void Registry::writeTime(const QString& name, const QTime& value) { writeDateTime(name, QDateTime(kDelphiEpoch, value)); }
+QDateTime Registry::readDateTime(const QString &name) const
+{
+    return fromDelphiDateTime(readFloat(name));
+}
+void Registry::writeDateTime(const QString &name, const QDateTime &value)
+{
+    writeFloat(name, toDelphiDateTime(value));
+}
+QDate Registry::readDate(const QString &name) const
+{
+    return readDateTime(name).date();
+}
+void Registry::writeDate(const QString &name, const QDate &value)
+{
+    writeDateTime(name, QDateTime(value, QTime(0, 0)));
+}
+QTime Registry::readTime(const QString &name) const
+{
+    return readDateTime(name).time();
+}
+void Registry::writeTime(const QString &name, const QTime &value)
+{
+    writeDateTime(name, QDateTime(kDelphiEpoch, value));
+}
 
-double toDelphiDateTime(const QDateTime& value)
+double toDelphiDateTime(const QDateTime &value)
 {
     const qint64 days = kDelphiEpoch.daysTo(value.date());
     const double fraction = value.time().msecsSinceStartOfDay() / 86400000.0;

@@ -25,51 +25,57 @@
 namespace tlm::machine {
 
 enum class RootKey {
-    ClassesRoot,      // HKEY_CLASSES_ROOT (HKCR)
-    CurrentUser,      // HKEY_CURRENT_USER (HKCU)
-    LocalMachine,     // HKEY_LOCAL_MACHINE (HKLM)
-    Users,            // HKEY_USERS (HKU)
-    CurrentConfig,    // HKEY_CURRENT_CONFIG (HKCC)
-    PerformanceData,  // HKEY_PERFORMANCE_DATA: no keys here, nothing can be opened
-    DynData,          // HKEY_DYN_DATA: idem
+    ClassesRoot,     // HKEY_CLASSES_ROOT (HKCR)
+    CurrentUser,     // HKEY_CURRENT_USER (HKCU)
+    LocalMachine,    // HKEY_LOCAL_MACHINE (HKLM)
+    Users,           // HKEY_USERS (HKU)
+    CurrentConfig,   // HKEY_CURRENT_CONFIG (HKCC)
+    PerformanceData, // HKEY_PERFORMANCE_DATA: no keys here, nothing can be opened
+    DynData,         // HKEY_DYN_DATA: idem
 };
 
 // "HKEY_LOCAL_MACHINE" or "HKLM" (any case) and so on; nullopt when unknown.
-std::optional<RootKey> rootKeyFromName(const QString& name);
-QString rootKeyName(RootKey root);       // "HKEY_LOCAL_MACHINE"
-QString rootKeyShortName(RootKey root);  // "HKLM"
+std::optional<RootKey> rootKeyFromName(const QString &name);
+QString rootKeyName(RootKey root);      // "HKEY_LOCAL_MACHINE"
+QString rootKeyShortName(RootKey root); // "HKLM"
 
 enum class RegDataType {
-    Unknown,       // absent value, or a type this emulation does not know
-    String,        // REG_SZ
-    ExpandString,  // REG_EXPAND_SZ
-    MultiString,   // REG_MULTI_SZ
-    Integer,       // REG_DWORD
-    Binary,        // REG_BINARY
+    Unknown,      // absent value, or a type this emulation does not know
+    String,       // REG_SZ
+    ExpandString, // REG_EXPAND_SZ
+    MultiString,  // REG_MULTI_SZ
+    Integer,      // REG_DWORD
+    Binary,       // REG_BINARY
 };
 
-class RegistryError : public std::runtime_error {
+class RegistryError : public std::runtime_error
+{
 public:
-    explicit RegistryError(const QString& message);
+    explicit RegistryError(const QString &message);
     QString message() const { return m_message; }
 
 private:
     QString m_message;
 };
 
-struct RegValueInfo {
+struct RegValueInfo
+{
     RegDataType type = RegDataType::Unknown;
-    int dataSize = 0;   // bytes as Windows counts them (strings in UTF-16 with their terminators)
+    int dataSize = 0; // bytes as Windows counts them (strings in UTF-16 with their terminators)
 };
 
-class Registry {
+class Registry
+{
 public:
-    enum class Access { ReadWrite, ReadOnly };
+    enum class Access {
+        ReadWrite,
+        ReadOnly
+    };
 
     explicit Registry(RootKey root = RootKey::CurrentUser, Access access = Access::ReadWrite);
 
     RootKey rootKey() const { return m_root; }
-    void setRootKey(RootKey root);   // closes the current key
+    void setRootKey(RootKey root); // closes the current key
     Access access() const { return m_access; }
     void setAccess(Access access) { m_access = access; }
 
@@ -82,57 +88,57 @@ public:
     // canCreate, missing keys are created (and written at once). False when the
     // key does not exist (and may not be created), its name is invalid or the
     // hive cannot be written; lastError() then says why.
-    bool openKey(const QString& key, bool canCreate);
-    bool openKeyReadOnly(const QString& key);
+    bool openKey(const QString &key, bool canCreate);
+    bool openKeyReadOnly(const QString &key);
     void closeKey();
 
-    bool createKey(const QString& key);
-    bool keyExists(const QString& key) const;
+    bool createKey(const QString &key);
+    bool keyExists(const QString &key) const;
     // Deletes the key with all its sub-keys and values.
-    bool deleteKey(const QString& key);
+    bool deleteKey(const QString &key);
     bool hasSubKeys() const;
-    QStringList keyNames() const;     // sub-keys of the current key, case preserved
-    QStringList valueNames() const;   // values of the current key, in the order written
+    QStringList keyNames() const;   // sub-keys of the current key, case preserved
+    QStringList valueNames() const; // values of the current key, in the order written
 
-    bool valueExists(const QString& name) const;
-    RegDataType dataType(const QString& name) const;
-    std::optional<RegValueInfo> dataInfo(const QString& name) const;
-    int dataSize(const QString& name) const;   // -1 when absent
-    bool deleteValue(const QString& name);
-    bool renameValue(const QString& oldName, const QString& newName);
+    bool valueExists(const QString &name) const;
+    RegDataType dataType(const QString &name) const;
+    std::optional<RegValueInfo> dataInfo(const QString &name) const;
+    int dataSize(const QString &name) const; // -1 when absent
+    bool deleteValue(const QString &name);
+    bool renameValue(const QString &oldName, const QString &newName);
 
     // Strings: readString gives "" for a missing value (like the Windows
     // run-time) and accepts plain and expandable strings; expandable strings are
     // returned as stored.
-    QString readString(const QString& name) const;
-    void writeString(const QString& name, const QString& value);
-    QString readExpandString(const QString& name) const;
-    void writeExpandString(const QString& name, const QString& value);
-    QStringList readMultiString(const QString& name) const;
-    void writeMultiString(const QString& name, const QStringList& value);
+    QString readString(const QString &name) const;
+    void writeString(const QString &name, const QString &value);
+    QString readExpandString(const QString &name) const;
+    void writeExpandString(const QString &name, const QString &value);
+    QStringList readMultiString(const QString &name) const;
+    void writeMultiString(const QString &name, const QStringList &value);
 
     // DWORD values (a missing value throws).
-    qint32 readInteger(const QString& name) const;
-    void writeInteger(const QString& name, qint32 value);
-    bool readBool(const QString& name) const;
-    void writeBool(const QString& name, bool value);
+    qint32 readInteger(const QString &name) const;
+    void writeInteger(const QString &name, qint32 value);
+    bool readBool(const QString &name) const;
+    void writeBool(const QString &name, bool value);
 
-    QByteArray readBinary(const QString& name) const;
-    void writeBinary(const QString& name, const QByteArray& value);
+    QByteArray readBinary(const QString &name) const;
+    void writeBinary(const QString &name, const QByteArray &value);
 
     // Numbers and dates as the Windows run-time stores them: binary values of
     // 8 bytes (a little-endian double; dates as days since 30/12/1899 with the
     // time as the fraction of a day; currency as a 64-bit integer of 1/10000).
-    double readFloat(const QString& name) const;
-    void writeFloat(const QString& name, double value);
-    double readCurrency(const QString& name) const;
-    void writeCurrency(const QString& name, double value);
-    QDateTime readDateTime(const QString& name) const;
-    void writeDateTime(const QString& name, const QDateTime& value);
-    QDate readDate(const QString& name) const;
-    void writeDate(const QString& name, const QDate& value);
-    QTime readTime(const QString& name) const;
-    void writeTime(const QString& name, const QTime& value);
+    double readFloat(const QString &name) const;
+    void writeFloat(const QString &name, double value);
+    double readCurrency(const QString &name) const;
+    void writeCurrency(const QString &name, double value);
+    QDateTime readDateTime(const QString &name) const;
+    void writeDateTime(const QString &name, const QDateTime &value);
+    QDate readDate(const QString &name) const;
+    void writeDate(const QString &name, const QDate &value);
+    QTime readTime(const QString &name) const;
+    void writeTime(const QString &name, const QTime &value);
 
     QString lastError() const { return m_lastError; }
 
@@ -141,11 +147,11 @@ public:
     static QString hiveFile(RootKey root);
 
 private:
-    QString resolve(const QString& key) const;
-    bool ensureKey(const QString& normalizedPath, QString* storedPath);
-    void writeValue(const QString& name, int type, const QString& text, const QStringList& list,
-                    quint32 dword, const QByteArray& bytes);
-    QByteArray readEightBytes(const QString& name) const;
+    QString resolve(const QString &key) const;
+    bool ensureKey(const QString &normalizedPath, QString *storedPath);
+    void writeValue(const QString &name, int type, const QString &text, const QStringList &list, quint32 dword,
+                    const QByteArray &bytes);
+    QByteArray readEightBytes(const QString &name) const;
 
     RootKey m_root;
     Access m_access;
@@ -156,7 +162,7 @@ private:
 };
 
 // Conversions of the Windows run-time's date-time numbers.
-double toDelphiDateTime(const QDateTime& value);
+double toDelphiDateTime(const QDateTime &value);
 QDateTime fromDelphiDateTime(double value);
 
 } // namespace tlm::machine

@@ -14,16 +14,25 @@ namespace {
 const char kGroup[] = "[Desktop Entry]";
 
 // Escapes of a desktop-entry string value.
-QString escapeValue(const QString& text)
+QString escapeValue(const QString &text)
 {
     QString out;
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\r"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        default: out += c;
+        case '\\':
+            out += QLatin1String("\\\\");
+            break;
+        case '\n':
+            out += QLatin1String("\\n");
+            break;
+        case '\r':
+            out += QLatin1String("\\r");
+            break;
+        case '\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            out += c;
         }
     }
     if (out.startsWith(QLatin1Char(' ')))
@@ -31,7 +40,7 @@ QString escapeValue(const QString& text)
     return out;
 }
 
-QString unescapeValue(const QString& text)
+QString unescapeValue(const QString &text)
 {
     QString out;
     for (int i = 0; i < text.size(); ++i) {
@@ -41,18 +50,27 @@ QString unescapeValue(const QString& text)
         }
         const QChar e = text[++i];
         switch (e.unicode()) {
-        case 's': out += QLatin1Char(' '); break;
-        case 'n': out += QLatin1Char('\n'); break;
-        case 'r': out += QLatin1Char('\r'); break;
-        case 't': out += QLatin1Char('\t'); break;
-        default: out += e;
+        case 's':
+            out += QLatin1Char(' ');
+            break;
+        case 'n':
+            out += QLatin1Char('\n');
+            break;
+        case 'r':
+            out += QLatin1Char('\r');
+            break;
+        case 't':
+            out += QLatin1Char('\t');
+            break;
+        default:
+            out += e;
         }
     }
     return out;
 }
 
 // One argument of an Exec line, quoted when it holds a reserved character.
-QString execArgument(const QString& arg)
+QString execArgument(const QString &arg)
 {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     bool needsQuotes = arg.isEmpty();
@@ -61,8 +79,8 @@ QString execArgument(const QString& arg)
             needsQuotes = true;
     QString out;
     for (const QChar c : arg) {
-        if (needsQuotes && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')
-                            || c == QLatin1Char('\\')))
+        if (needsQuotes &&
+            (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\')))
             out += QLatin1Char('\\');
         out += c;
     }
@@ -70,7 +88,7 @@ QString execArgument(const QString& arg)
     return needsQuotes ? QLatin1Char('"') + out + QLatin1Char('"') : out;
 }
 
-QString nativeOrGiven(const QString& path)
+QString nativeOrGiven(const QString &path)
 {
     const QString native = Paths::toNative(path);
     return native.isEmpty() ? path : native;
@@ -79,16 +97,19 @@ QString nativeOrGiven(const QString& path)
 QString showStateName(LinkShowState state)
 {
     switch (state) {
-    case LinkShowState::Normal: return QStringLiteral("Normal");
-    case LinkShowState::Maximized: return QStringLiteral("Maximized");
-    case LinkShowState::MinimizedNoActivate: return QStringLiteral("MinimizedNoActivate");
+    case LinkShowState::Normal:
+        return QStringLiteral("Normal");
+    case LinkShowState::Maximized:
+        return QStringLiteral("Maximized");
+    case LinkShowState::MinimizedNoActivate:
+        return QStringLiteral("MinimizedNoActivate");
     }
     return {};
 }
 
 } // namespace
 
-bool ShellLink::save(const QString& linkPath, QString* error) const
+bool ShellLink::save(const QString &linkPath, QString *error) const
 {
     const QString native = Paths::toNative(linkPath);
     if (native.isEmpty() || !QFileInfo(QFileInfo(native).absolutePath()).isDir()) {
@@ -98,7 +119,7 @@ bool ShellLink::save(const QString& linkPath, QString* error) const
     }
     QStringList exec{execArgument(nativeOrGiven(target))};
     const QStringList args = splitCommandLine(QStringLiteral("x ") + arguments).mid(1);
-    for (const QString& a : args)
+    for (const QString &a : args)
         exec << execArgument(a);
 
     QStringList lines;
@@ -122,8 +143,8 @@ bool ShellLink::save(const QString& linkPath, QString* error) const
           << QStringLiteral("X-Telmora-HotKey=%1").arg(hotKey);
 
     QSaveFile out(native);
-    if (!out.open(QIODevice::WriteOnly) || out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0
-        || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 || !out.commit()) {
         if (error)
             *error = out.errorString();
         return false;
@@ -133,7 +154,7 @@ bool ShellLink::save(const QString& linkPath, QString* error) const
     return true;
 }
 
-std::optional<ShellLink> ShellLink::load(const QString& linkPath)
+std::optional<ShellLink> ShellLink::load(const QString &linkPath)
 {
     QFile file(Paths::toNative(linkPath));
     if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly))
@@ -143,7 +164,7 @@ std::optional<ShellLink> ShellLink::load(const QString& linkPath)
         return std::nullopt;
     ShellLink link;
     bool found = false;
-    for (const QString& line : lines) {
+    for (const QString &line : lines) {
         const int eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0 || !line.startsWith(QLatin1String("X-Telmora-")))
             continue;
@@ -166,8 +187,8 @@ std::optional<ShellLink> ShellLink::load(const QString& linkPath)
             link.hotKey = quint16(value.toUInt());
         else if (key == QLatin1String("ShowState"))
             link.showState = value == QLatin1String("Maximized")             ? LinkShowState::Maximized
-                : value == QLatin1String("MinimizedNoActivate")              ? LinkShowState::MinimizedNoActivate
-                                                                              : LinkShowState::Normal;
+                             : value == QLatin1String("MinimizedNoActivate") ? LinkShowState::MinimizedNoActivate
+                                                                             : LinkShowState::Normal;
     }
     if (!found)
         return std::nullopt;

@@ -11,22 +11,27 @@
 
 namespace tlm::machine {
 
-enum class LinkShowState { Normal, Maximized, MinimizedNoActivate };
+enum class LinkShowState {
+    Normal,
+    Maximized,
+    MinimizedNoActivate
+};
 
-struct ShellLink {
+struct ShellLink
+{
     QString description;
-    QString target;          // Windows form or native
-    QString arguments;       // a Windows command-line tail
+    QString target;    // Windows form or native
+    QString arguments; // a Windows command-line tail
     QString workingFolder;
     QString iconFile;
     int iconIndex = 0;
     LinkShowState showState = LinkShowState::Normal;
-    quint16 hotKey = 0;      // the shell's hot-key word, 0 for none
+    quint16 hotKey = 0; // the shell's hot-key word, 0 for none
 
     // Writes the link file (a Windows-form or native path); its folder must exist.
-    bool save(const QString& linkPath, QString* error = nullptr) const;
+    bool save(const QString &linkPath, QString *error = nullptr) const;
     // Reads a link written by save; nullopt when missing or not a link.
-    static std::optional<ShellLink> load(const QString& linkPath);
+    static std::optional<ShellLink> load(const QString &linkPath);
 };
 
 } // namespace tlm::machine

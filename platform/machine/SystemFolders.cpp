@@ -21,16 +21,26 @@ QString windowsForm(SystemFolder folder)
 {
     const QString startMenu = QStringLiteral("C:\\ProgramData\\Microsoft\\Windows\\Start Menu");
     switch (folder) {
-    case SystemFolder::Windows: return QStringLiteral("C:\\Windows");
-    case SystemFolder::System: return QStringLiteral("C:\\Windows\\System32");
-    case SystemFolder::ProgramFiles: return QStringLiteral("C:\\Program Files");
-    case SystemFolder::Temp: return QStringLiteral("C:\\Windows\\Temp");
-    case SystemFolder::CommonStartMenu: return startMenu;
-    case SystemFolder::CommonPrograms: return startMenu + QStringLiteral("\\Programs");
-    case SystemFolder::CommonStartup: return startMenu + QStringLiteral("\\Programs\\StartUp");
-    case SystemFolder::CommonDesktop: return QStringLiteral("C:\\Users\\Public\\Desktop");
-    case SystemFolder::AppData: return QStringLiteral("C:\\Users\\%1\\AppData\\Roaming").arg(userFolderName());
-    case SystemFolder::UserDesktop: return QStringLiteral("C:\\Users\\%1\\Desktop").arg(userFolderName());
+    case SystemFolder::Windows:
+        return QStringLiteral("C:\\Windows");
+    case SystemFolder::System:
+        return QStringLiteral("C:\\Windows\\System32");
+    case SystemFolder::ProgramFiles:
+        return QStringLiteral("C:\\Program Files");
+    case SystemFolder::Temp:
+        return QStringLiteral("C:\\Windows\\Temp");
+    case SystemFolder::CommonStartMenu:
+        return startMenu;
+    case SystemFolder::CommonPrograms:
+        return startMenu + QStringLiteral("\\Programs");
+    case SystemFolder::CommonStartup:
+        return startMenu + QStringLiteral("\\Programs\\StartUp");
+    case SystemFolder::CommonDesktop:
+        return QStringLiteral("C:\\Users\\Public\\Desktop");
+    case SystemFolder::AppData:
+        return QStringLiteral("C:\\Users\\%1\\AppData\\Roaming").arg(userFolderName());
+    case SystemFolder::UserDesktop:
+        return QStringLiteral("C:\\Users\\%1\\Desktop").arg(userFolderName());
     }
     return {};
 }
@@ -72,7 +82,7 @@ QMap<QString, QString> SystemFolders::environment()
     };
 }
 
-QString SystemFolders::expandEnvironmentStrings(const QString& text)
+QString SystemFolders::expandEnvironmentStrings(const QString &text)
 {
     const QMap<QString, QString> machine = environment();
     QString out;

@@ -9,19 +9,20 @@
 namespace tlm::machine {
 
 enum class SystemFolder {
-    Windows,          // C:\Windows
-    System,           // C:\Windows\System32
-    ProgramFiles,     // C:\Program Files
-    Temp,             // C:\Windows\Temp
-    CommonStartMenu,  // C:\ProgramData\Microsoft\Windows\Start Menu
-    CommonPrograms,   // ...\Start Menu\Programs
-    CommonStartup,    // ...\Start Menu\Programs\StartUp
-    CommonDesktop,    // C:\Users\Public\Desktop
-    AppData,          // C:\Users\<user>\AppData\Roaming
-    UserDesktop,      // C:\Users\<user>\Desktop
+    Windows,         // C:\Windows
+    System,          // C:\Windows\System32
+    ProgramFiles,    // C:\Program Files
+    Temp,            // C:\Windows\Temp
+    CommonStartMenu, // C:\ProgramData\Microsoft\Windows\Start Menu
+    CommonPrograms,  // ...\Start Menu\Programs
+    CommonStartup,   // ...\Start Menu\Programs\StartUp
+    CommonDesktop,   // C:\Users\Public\Desktop
+    AppData,         // C:\Users\<user>\AppData\Roaming
+    UserDesktop,     // C:\Users\<user>\Desktop
 };
 
-class SystemFolders {
+class SystemFolders
+{
 public:
     // Windows form, created when missing (create = false only computes it).
     static QString path(SystemFolder folder, bool create = true);
@@ -34,7 +35,7 @@ public:
     static QMap<QString, QString> environment();
     // Replaces each %NAME% (any case) by the machine's variable, else by the
     // process's; an unknown name stays as written (as Windows does).
-    static QString expandEnvironmentStrings(const QString& text);
+    static QString expandEnvironmentStrings(const QString &text);
 };
 
 } // namespace tlm::machine

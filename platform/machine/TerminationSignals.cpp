@@ -43,7 +43,8 @@ void onTerminationSignal(std::function<void()> handler)
             g_handler();
         notifier->setEnabled(true);
     });
-    struct sigaction sa {};
+    struct sigaction sa
+    {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;

@@ -12,12 +12,18 @@ namespace {
 
 // The markers are assembled at run time so that this reader's own code never
 // holds a block of its own.
-QByteArray beginMarker() { return QByteArray("TLM-VERSION") + QByteArray("INFO-BEGIN\n"); }
-QByteArray endMarker() { return QByteArray("TLM-VERSION") + QByteArray("INFO-END"); }
+QByteArray beginMarker()
+{
+    return QByteArray("TLM-VERSION") + QByteArray("INFO-BEGIN\n");
+}
+QByteArray endMarker()
+{
+    return QByteArray("TLM-VERSION") + QByteArray("INFO-END");
+}
 
 constexpr qsizetype kMaxBlock = 65536;
 
-std::optional<QByteArray> findBlock(const QString& nativePath)
+std::optional<QByteArray> findBlock(const QString &nativePath)
 {
     QFile file(nativePath);
     if (!file.open(QIODevice::ReadOnly))
@@ -41,8 +47,8 @@ std::optional<QByteArray> findBlock(const QString& nativePath)
             from = bodyStart;
         }
     };
-    if (uchar* mapped = file.map(0, size)) {
-        const auto found = search(QByteArrayView(reinterpret_cast<const char*>(mapped), size));
+    if (uchar *mapped = file.map(0, size)) {
+        const auto found = search(QByteArrayView(reinterpret_cast<const char *>(mapped), size));
         file.unmap(mapped);
         return found;
     }
@@ -51,7 +57,7 @@ std::optional<QByteArray> findBlock(const QString& nativePath)
 
 } // namespace
 
-VersionInfo VersionInfo::fromText(const QByteArray& text)
+VersionInfo VersionInfo::fromText(const QByteArray &text)
 {
     VersionInfo info;
     for (QByteArray line : text.split('\n')) {
@@ -64,7 +70,7 @@ VersionInfo VersionInfo::fromText(const QByteArray& text)
     return info;
 }
 
-std::optional<VersionInfo> VersionInfo::read(const QString& path)
+std::optional<VersionInfo> VersionInfo::read(const QString &path)
 {
     const QString native = Paths::toNative(path);
     if (native.isEmpty() || !QFileInfo(native).isFile())
@@ -84,7 +90,7 @@ std::optional<VersionInfo> VersionInfo::read(const QString& path)
     return info;
 }
 
-bool VersionInfo::writeSidecar(const QString& path, const QMap<QString, QString>& values)
+bool VersionInfo::writeSidecar(const QString &path, const QMap<QString, QString> &values)
 {
     const QString native = Paths::toNative(path);
     if (native.isEmpty())
@@ -100,7 +106,7 @@ bool VersionInfo::writeSidecar(const QString& path, const QMap<QString, QString>
     return out.commit();
 }
 
-QString VersionInfo::value(const QString& name, const QString& def) const
+QString VersionInfo::value(const QString &name, const QString &def) const
 {
     for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
         if (it.key().compare(name, Qt::CaseInsensitive) == 0)

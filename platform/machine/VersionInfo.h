@@ -15,18 +15,19 @@
 
 namespace tlm::machine {
 
-class VersionInfo {
+class VersionInfo
+{
 public:
     // Reads the block in the file (a Windows-form or native path), else its
     // sidecar; nullopt when the file is missing or has neither.
-    static std::optional<VersionInfo> read(const QString& path);
+    static std::optional<VersionInfo> read(const QString &path);
     // Reads "Name=value" lines.
-    static VersionInfo fromText(const QByteArray& text);
+    static VersionInfo fromText(const QByteArray &text);
     // Writes the sidecar of a file (installers give versions to data files).
-    static bool writeSidecar(const QString& path, const QMap<QString, QString>& values);
+    static bool writeSidecar(const QString &path, const QMap<QString, QString> &values);
 
     // A value by name (any case); def when absent.
-    QString value(const QString& name, const QString& def = QString()) const;
+    QString value(const QString &name, const QString &def = QString()) const;
     QMap<QString, QString> values() const { return m_values; }
 
     // The fixed file version: the four numbers of FileVersion (missing or

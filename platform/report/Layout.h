@@ -21,17 +21,19 @@
 
 namespace tlm::report {
 
-struct LayoutOptions {
-  QDateTime printedAt;  // invalid: now, from the suite's clock
+struct LayoutOptions
+{
+    QDateTime printedAt; // invalid: now, from the suite's clock
 };
 
 PageModel layoutReport(const ReportDefinition &def, const Rows &rows, const LayoutOptions &options = {});
 
 // The items of one band for one row, placed at (x, y) in device units
 // (exposed for the sub-list and for tests of band growth).
-struct LaidBand {
-  double height = 0;
-  std::vector<PageItem> items;
+struct LaidBand
+{
+    double height = 0;
+    std::vector<PageItem> items;
 };
 LaidBand layoutBand(const Band &band, const Record &row, double x, double y);
 
@@ -39,4 +41,4 @@ LaidBand layoutBand(const Band &band, const Record &row, double x, double y);
 QString expandSystemText(const QString &templ, int page, int pages, int groupPage, int groupPages,
                          const QDateTime &printedAt);
 
-}  // namespace tlm::report
+} // namespace tlm::report

@@ -14,14 +14,16 @@ namespace tlm::report {
 
 // What a device actually drew: each item's rectangle in millimetres from the
 // paper's top-left corner, taken from the painter's device coordinates.
-struct RenderTrace {
-  struct Entry {
-    int page;
-    QString tag;
-    QRectF rectMm;
-  };
-  double zoom = 1.0;  // screen previews draw the paper enlarged or reduced
-  std::vector<Entry> entries;
+struct RenderTrace
+{
+    struct Entry
+    {
+        int page;
+        QString tag;
+        QRectF rectMm;
+    };
+    double zoom = 1.0; // screen previews draw the paper enlarged or reduced
+    std::vector<Entry> entries;
 };
 
 // Paints page `index` with the page's top-left corner at `offset` (device
@@ -37,4 +39,4 @@ void setupPdfWriter(QPdfWriter &writer, const PageModel &model);
 bool exportPdf(const PageModel &model, const QString &path, QString *error = nullptr, RenderTrace *trace = nullptr,
                int fromPage = 0, int toPage = 0);
 
-}  // namespace tlm::report
+} // namespace tlm::report

@@ -11,26 +11,29 @@ namespace tlm::report {
 
 struct Record;
 
-struct ChildSet {
-  QString name;
-  std::vector<Record> rows;
+struct ChildSet
+{
+    QString name;
+    std::vector<Record> rows;
 };
 
-struct Record {
-  QHash<QString, QVariant> fields;
-  std::vector<ChildSet> children;
+struct Record
+{
+    QHash<QString, QVariant> fields;
+    std::vector<ChildSet> children;
 
-  Record() = default;
-  Record(std::initializer_list<std::pair<QString, QVariant>> values) {
-    for (const auto &v : values)
-      fields.insert(v.first, v.second);
-  }
+    Record() = default;
+    Record(std::initializer_list<std::pair<QString, QVariant>> values)
+    {
+        for (const auto &v : values)
+            fields.insert(v.first, v.second);
+    }
 
-  QVariant value(const QString &name) const { return fields.value(name); }
-  void set(const QString &name, const QVariant &v) { fields.insert(name, v); }
-  // The child rows of a set; empty when the row has none.
-  const std::vector<Record> &childRows(const QString &set) const;
-  std::vector<Record> &addChildSet(const QString &set);
+    QVariant value(const QString &name) const { return fields.value(name); }
+    void set(const QString &name, const QVariant &v) { fields.insert(name, v); }
+    // The child rows of a set; empty when the row has none.
+    const std::vector<Record> &childRows(const QString &set) const;
+    std::vector<Record> &addChildSet(const QString &set);
 };
 
 using Rows = std::vector<Record>;
@@ -41,4 +44,4 @@ QString displayText(const QVariant &v, const QString &dateFormat);
 // Whether a value counts as set (not null, not empty, not "0", not "N", not false).
 bool isSet(const QVariant &v);
 
-}  // namespace tlm::report
+} // namespace tlm::report

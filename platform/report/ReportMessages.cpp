@@ -4,11 +4,15 @@
 
 namespace tlm::report {
 
-QString printErrorText() {
-  return QStringLiteral(
-      "Une erreur est survenue pendant l'impression : vérifier que l'imprimante a été correctement installée");
+QString printErrorText()
+{
+    return QStringLiteral(
+        "Une erreur est survenue pendant l'impression : vérifier que l'imprimante a été correctement installée");
 }
 
-void showReportError(const QString &text) { tlm::ui::MessageService::showError(text); }
+void showReportError(const QString &text)
+{
+    tlm::ui::MessageService::showError(text);
+}
 
-}  // namespace tlm::report
+} // namespace tlm::report

@@ -12,4 +12,4 @@ QString printErrorText();
 // Shows an error box with this text.
 void showReportError(const QString &text);
 
-}  // namespace tlm::report
+} // namespace tlm::report

@@ -22,60 +22,62 @@
 
 namespace tlm::report {
 
-class TRotatedLabel {
+class TRotatedLabel
+{
 public:
-  explicit TRotatedLabel(const QString &name = QStringLiteral("RotatedLabel1"));
+    explicit TRotatedLabel(const QString &name = QStringLiteral("RotatedLabel1"));
 
-  QString Caption;
-  FontSpec Font;  // "Arial" at creation
-  QColor FontColor = Qt::black;
-  QColor Color = Qt::white;  // background, filled when not Transparent
-  Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignTop;
-  bool AutoSize = true;
-  bool Transparent = true;
-  bool WordWrap = false;
-  QPointF Offset;    // origin offset passed to the drawing, (0, 0) at creation
-  QPointF position;  // top-left corner in the band, millimetres
-  double wrapWidthMm = 0;  // with WordWrap: width of the unrotated text
+    QString Caption;
+    FontSpec Font; // "Arial" at creation
+    QColor FontColor = Qt::black;
+    QColor Color = Qt::white; // background, filled when not Transparent
+    Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignTop;
+    bool AutoSize = true;
+    bool Transparent = true;
+    bool WordWrap = false;
+    QPointF Offset;         // origin offset passed to the drawing, (0, 0) at creation
+    QPointF position;       // top-left corner in the band, millimetres
+    double wrapWidthMm = 0; // with WordWrap: width of the unrotated text
 
-  int angle() const { return angle_; }
-  void setAngle(int degrees);  // recomputes the size
-  QString userName() const { return name_; }
-  // Renaming: a caption that still equals the former name follows the new one.
-  void setUserName(const QString &name);
-  void setCaption(const QString &caption);
-  // Size in millimetres of the label as it prints.
-  QSizeF sizeMm() const { return sizeMm_; }
+    int angle() const { return angle_; }
+    void setAngle(int degrees); // recomputes the size
+    QString userName() const { return name_; }
+    // Renaming: a caption that still equals the former name follows the new one.
+    void setUserName(const QString &name);
+    void setCaption(const QString &caption);
+    // Size in millimetres of the label as it prints.
+    QSizeF sizeMm() const { return sizeMm_; }
 
-  // The label as an element of a band.
-  Element element() const;
+    // The label as an element of a band.
+    Element element() const;
 
 private:
-  void recompute();
-  QString name_;
-  int angle_ = 0;
-  QSizeF sizeMm_;
+    void recompute();
+    QString name_;
+    int angle_ = 0;
+    QSizeF sizeMm_;
 };
 
 // What the engine draws for a rotated label when the page is generated.
-struct TDrawRotatedText {
-  int Angle = 0;
-  QPointF Offset;
-  Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignTop;
-  bool AutoSize = true;
-  QColor Color = Qt::black;
-  QRectF rect;       // print rectangle, device units of the page model
-  QPointF origin;    // where the text starts, relative to rect
-  QString Text;
-  bool Transparent = true;
-  QColor FillColor;  // with Transparent false
-  bool WordWrap = false;
-  FontSpec Font;
-  QString ComponentId;  // the label's tag
+struct TDrawRotatedText
+{
+    int Angle = 0;
+    QPointF Offset;
+    Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignTop;
+    bool AutoSize = true;
+    QColor Color = Qt::black;
+    QRectF rect;    // print rectangle, device units of the page model
+    QPointF origin; // where the text starts, relative to rect
+    QString Text;
+    bool Transparent = true;
+    QColor FillColor; // with Transparent false
+    bool WordWrap = false;
+    FontSpec Font;
+    QString ComponentId; // the label's tag
 
-  static TDrawRotatedText fromItem(const PageItem &item);
-  // Draws on a painter in page-model units (see Render.h for the font scale).
-  void draw(QPainter &p, const QFont &deviceFont) const;
+    static TDrawRotatedText fromItem(const PageItem &item);
+    // Draws on a painter in page-model units (see Render.h for the font scale).
+    void draw(QPainter &p, const QFont &deviceFont) const;
 };
 
-}  // namespace tlm::report
+} // namespace tlm::report

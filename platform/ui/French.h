@@ -12,4 +12,4 @@ namespace tlm::ui {
 // pinned anyway).
 bool installFrench(QCoreApplication *app);
 
-}  // namespace tlm::ui
+} // namespace tlm::ui

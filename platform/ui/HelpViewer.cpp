@@ -14,8 +14,7 @@ namespace {
 QPointer<HelpViewer> g_viewer;
 }
 
-HelpViewer::HelpViewer(QWidget *parent)
-    : QDialog(parent)
+HelpViewer::HelpViewer(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("HelpViewer"));
     setWindowTitle(QStringLiteral("Aide"));

@@ -9,30 +9,31 @@
 
 namespace tlm::ui {
 
-class MaskedDateEdit : public QLineEdit {
-  Q_OBJECT
+class MaskedDateEdit : public QLineEdit
+{
+    Q_OBJECT
 public:
-  explicit MaskedDateEdit(QWidget *parent = nullptr);
+    explicit MaskedDateEdit(QWidget *parent = nullptr);
 
-  // Nothing typed: only the separators remain.
-  bool isBlank() const;
-  // The date typed; invalid when blank or not a valid date (see isValidDate).
-  QDate date() const;
-  // Not blank and a real date ("31/02/24" is not).
-  bool isValidDate() const;
-  // Shows the date "dd/mm/yy"; an invalid date clears the field. While the
-  // text is left as shown (not edited), date() gives back this date even when its year
-  // lies outside the two-digit window (a birth date of 1950 read in 2026).
-  void setDate(const QDate &date);
-  void clear();
+    // Nothing typed: only the separators remain.
+    bool isBlank() const;
+    // The date typed; invalid when blank or not a valid date (see isValidDate).
+    QDate date() const;
+    // Not blank and a real date ("31/02/24" is not).
+    bool isValidDate() const;
+    // Shows the date "dd/mm/yy"; an invalid date clears the field. While the
+    // text is left as shown (not edited), date() gives back this date even when its year
+    // lies outside the two-digit window (a birth date of 1950 read in 2026).
+    void setDate(const QDate &date);
+    void clear();
 
 protected:
-  void focusInEvent(QFocusEvent *event) override;
-  void mousePressEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
-  QDate m_shownDate;
-  QString m_shownText;
+    QDate m_shownDate;
+    QString m_shownText;
 };
 
-}  // namespace tlm::ui
+} // namespace tlm::ui

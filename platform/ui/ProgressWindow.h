@@ -21,46 +21,47 @@ class QPushButton;
 
 namespace tlm::ui {
 
-class ProgressWindow : public QDialog {
-  Q_OBJECT
+class ProgressWindow : public QDialog
+{
+    Q_OBJECT
 public:
-  explicit ProgressWindow(QWidget *parent = nullptr);
-  ~ProgressWindow() override;
+    explicit ProgressWindow(QWidget *parent = nullptr);
+    ~ProgressWindow() override;
 
-  void setTitle(const QString &title);
-  void setMessage(const QString &message);
-  QString message() const;
-  void setMaximum(int maximum);  // 0: busy bar without position
-  int maximum() const;
-  void setPosition(int position);
-  int position() const;
-  void step(int by = 1);
-  void setCancellable(bool on);  // shows or hides "Annuler"
+    void setTitle(const QString &title);
+    void setMessage(const QString &message);
+    QString message() const;
+    void setMaximum(int maximum); // 0: busy bar without position
+    int maximum() const;
+    void setPosition(int position);
+    int position() const;
+    void step(int by = 1);
+    void setCancellable(bool on); // shows or hides "Annuler"
 
-  bool cancelled() const { return m_cancelled.load(); }
-  const std::atomic<bool> &cancelFlag() const { return m_cancelled; }
-  void cancel();  // as the button does
+    bool cancelled() const { return m_cancelled.load(); }
+    const std::atomic<bool> &cancelFlag() const { return m_cancelled; }
+    void cancel(); // as the button does
 
-  void start();   // shows the window, modal, and paints it
-  void finish();  // closes it
-  // Keeps the window painted and its button answering (user-interface thread).
-  void processEvents();
-  // Runs work on a worker thread while the window stays painted and modal.
-  void runWorker(const std::function<void()> &work);
+    void start();  // shows the window, modal, and paints it
+    void finish(); // closes it
+    // Keeps the window painted and its button answering (user-interface thread).
+    void processEvents();
+    // Runs work on a worker thread while the window stays painted and modal.
+    void runWorker(const std::function<void()> &work);
 
 signals:
-  void cancelRequested();
+    void cancelRequested();
 
 protected:
-  void closeEvent(QCloseEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-  QLabel *m_message;
-  QProgressBar *m_bar;
-  QPushButton *m_cancel;
-  std::atomic<bool> m_cancelled{false};
-  bool m_finishing = false;
+    QLabel *m_message;
+    QProgressBar *m_bar;
+    QPushButton *m_cancel;
+    std::atomic<bool> m_cancelled{false};
+    bool m_finishing = false;
 };
 
-}  // namespace tlm::ui
+} // namespace tlm::ui

@@ -18,7 +18,7 @@ inline constexpr int kTwoDigitYearWindow = 70;
 
 // Year of a two-digit year (0..99); years of three digits or more are kept.
 int expandTwoDigitYear(int year, int currentYear);
-int expandTwoDigitYear(int year);  // current year of the clock
+int expandTwoDigitYear(int year); // current year of the clock
 
 // Reads "d/m/yy" or "d/m/yyyy" (blanks around the parts ignored). Returns an
 // invalid QDate for a text that is not a valid date ("31/02/24", "12/13/24",
@@ -32,4 +32,4 @@ QString notADateMessage(const QString &typed);
 // Whether a date field's text holds any digit (otherwise it is blank).
 bool hasDateDigit(const QString &text);
 
-}  // namespace tlm::ui
+} // namespace tlm::ui

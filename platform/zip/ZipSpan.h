@@ -31,4 +31,4 @@ int spannedVolumeCount(const QString &lastVolumePath);
 // at outPath. false with *error on a malformed set.
 bool joinSpanned(const QStringList &volumePaths, const QString &outPath, QString *error);
 
-}  // namespace tlm::zip
+} // namespace tlm::zip

@@ -177,7 +177,8 @@ private slots:
         row("AE date", ActGroup::AE, 1, "Tabac", false, -1,
             "La date pour cette action éducative doit être obligatoirement renseignée");
         row("RE theme", ActGroup::RE, 3, "", true, -1, "Le thème de cette action doit être obligatoirement renseignée");
-        row("RE date", ActGroup::RE, 2, "X", false, -1, "La date pour cette action doit être obligatoirement renseignée");
+        row("RE date", ActGroup::RE, 2, "X", false, -1,
+            "La date pour cette action doit être obligatoirement renseignée");
         row("meeting object", ActGroup::Reunion, 5, " ", true, -1,
             "L' objet de cette réunion doit être obligatoirement renseignée");
         row("meeting date", ActGroup::Reunion, 6, "X", false, -1,
@@ -222,11 +223,20 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("theme");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no such day") << "31/02/26" << "Tabac" << "'31/02/26' n'est pas une date correcte";
-        QTest::newRow("no such month") << "12/13/25" << "Tabac" << "'12/13/25' n'est pas une date correcte";
-        QTest::newRow("half typed") << "4 /03/  " << "Tabac" << "'4 /03/  ' n'est pas une date correcte";
-        QTest::newRow("before the theme") << "31/02/26" << "" << "'31/02/26' n'est pas une date correcte";
-        QTest::newRow("blank mask") << "  /  /  " << "Tabac"
+        QTest::newRow("no such day") << "31/02/26"
+                                     << "Tabac"
+                                     << "'31/02/26' n'est pas une date correcte";
+        QTest::newRow("no such month") << "12/13/25"
+                                       << "Tabac"
+                                       << "'12/13/25' n'est pas une date correcte";
+        QTest::newRow("half typed") << "4 /03/  "
+                                    << "Tabac"
+                                    << "'4 /03/  ' n'est pas une date correcte";
+        QTest::newRow("before the theme") << "31/02/26"
+                                          << ""
+                                          << "'31/02/26' n'est pas une date correcte";
+        QTest::newRow("blank mask") << "  /  /  "
+                                    << "Tabac"
                                     << "La date pour cette action éducative doit être obligatoirement renseignée";
     }
     void typedDates()
@@ -270,7 +280,8 @@ private slots:
         QCOMPARE(ds.text(QStringLiteral("ACTDAVS")), QStringLiteral("*"));
         QCOMPARE(ds.text(QStringLiteral("ACTDAEG")), QString());
         QCOMPARE(ds.text(QStringLiteral("ACTEDUS")), QStringLiteral("V"));
-        QCOMPARE(m.deleteQuestion(kArrangement), QStringLiteral("Etes-vous sûr(e) de vouloir supprimer cette activité ?"));
+        QCOMPARE(m.deleteQuestion(kArrangement),
+                 QStringLiteral("Etes-vous sûr(e) de vouloir supprimer cette activité ?"));
     }
 
     void otherActivitiesDefaultsAndDelete()

@@ -114,7 +114,8 @@ private slots:
         QCOMPARE(admin.rowCount(), 0);
         ModalDriver driver; // no dialog may open
         admin.Ajouter();
-        QCOMPARE(transcriptTexts(), QStringList{QStringLiteral("L'utilisateur \"admin\" ne peut pas créer d'activité")});
+        QCOMPARE(transcriptTexts(),
+                 QStringList{QStringLiteral("L'utilisateur \"admin\" ne peut pas créer d'activité")});
 
         TfrmActAE w(&dmd, nurse);
         QTableView *grid = w.grid(0);

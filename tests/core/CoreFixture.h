@@ -94,10 +94,7 @@ struct Installation
         QVERIFY(secure.Fermer());
     }
 
-    QStringList dataFiles() const
-    {
-        return QDir(dataDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
+    QStringList dataFiles() const { return QDir(dataDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
     bool secured() const { return dataFiles() == QStringList{QStringLiteral("telmora.zip")}; }
 };
 

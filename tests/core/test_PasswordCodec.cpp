@@ -10,10 +10,8 @@ private slots:
     {
         QTest::addColumn<int>("iterations");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("1") << 1
-            << QByteArray("120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
-        QTest::newRow("4096") << 4096
-            << QByteArray("c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
+        QTest::newRow("1") << 1 << QByteArray("120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
+        QTest::newRow("4096") << 4096 << QByteArray("c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a");
     }
     void knownVectors()
     {
@@ -45,8 +43,10 @@ private slots:
         QTest::newRow("clear text") << QStringLiteral("secret");
         QTest::newRow("other scheme") << QStringLiteral("md5$1$c2FsdA==$AAAA");
         QTest::newRow("bad count") << QStringLiteral("pbkdf2-sha256$abc$c2FsdA==$AAAA");
-        QTest::newRow("zero count") << QStringLiteral("pbkdf2-sha256$0$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=");
-        QTest::newRow("bad base64") << QStringLiteral("pbkdf2-sha256$1$***$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=");
+        QTest::newRow("zero count") << QStringLiteral(
+            "pbkdf2-sha256$0$c2FsdA==$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=");
+        QTest::newRow("bad base64") << QStringLiteral(
+            "pbkdf2-sha256$1$***$Eg+2z/z4syxD5yJSVsT4N6hlSMkszDVICAWYfLcL4Xs=");
         QTest::newRow("short key") << QStringLiteral("pbkdf2-sha256$1$c2FsdA==$AAAA");
     }
     void malformedStoredValuesNeverMatch()

@@ -77,13 +77,16 @@ private slots:
         inst.tdb.addLogin(QStringLiteral("anne"), QStringLiteral("Secret1"), mif);
         TdmdMain dmd;
         connect(dmd, inst);
-        struct Case { const char *user, *password; int expected; };
+        struct Case
+        {
+            const char *user, *password;
+            int expected;
+        };
         const Case cases[] = {
-            {"anne", "Secret1", mif},
-            {"anne  ", "Secret1   ", mif}, // trailing blanks ignored on both
-            {"anne", "secret1", -1},       // case of the password counts
-            {"Anne", "Secret1", -1},       // and of the login
-            {"anne", " Secret1", -1},      // leading blanks count
+            {"anne", "Secret1", mif},  {"anne  ", "Secret1   ", mif}, // trailing blanks ignored on both
+            {"anne", "secret1", -1},                                  // case of the password counts
+            {"Anne", "Secret1", -1},                                  // and of the login
+            {"anne", " Secret1", -1},                                 // leading blanks count
             {"nobody", "Secret1", -1},
         };
         for (const Case &c : cases) {
@@ -104,7 +107,8 @@ private slots:
         QCOMPARE(dmd.databaseVersion(), QStringLiteral("7.0"));
         QCOMPARE(dmd.readSchoolYear(), QString());
         dmd.writeSchoolYear(2024);
-        QCOMPARE(inst.db().selectValue(QStringLiteral("select ANNEE from F_VERSION")).toString(), QStringLiteral("2024"));
+        QCOMPARE(inst.db().selectValue(QStringLiteral("select ANNEE from F_VERSION")).toString(),
+                 QStringLiteral("2024"));
     }
 
     void passwordChangeRules()
@@ -119,7 +123,11 @@ private slots:
         using R = TdmdMDP::Result;
         const QString before =
             inst.db().selectValue(QStringLiteral("select PASSMOT from F_INFIRM where PASSLOG='anne'")).toString();
-        struct Case { const char *user, *current, *nouveau, *confirm; R expected; };
+        struct Case
+        {
+            const char *user, *current, *nouveau, *confirm;
+            R expected;
+        };
         const Case refused[] = {
             {"ghost", "old", "new", "new", R::LoginIncorrect},
             {"anne", "OLD", "new", "new", R::CurrentWrong},

@@ -26,11 +26,10 @@ class TestDemo : public QObject
     static QString fingerprint(tlm::db::FbDatabase &db)
     {
         QStringList parts;
-        for (const char *sql : {
-                 "select PNUM, PDA, PHA, PHD, PNAT, DESTID, PERSNUM, PSY from F_PASSAG order by PNUM",
-                 "select PNUM, MOTID from F_PASMOT order by PNUM, MOTID",
-                 "select ELEID, ELENOM, ELEPRE, DIVCOD, ELEDATNAIS from F_ELE order by ELEID",
-                 "select PNUM, ANNEE, PDA from H_PASSAG order by PNUM"})
+        for (const char *sql : {"select PNUM, PDA, PHA, PHD, PNAT, DESTID, PERSNUM, PSY from F_PASSAG order by PNUM",
+                                "select PNUM, MOTID from F_PASMOT order by PNUM, MOTID",
+                                "select ELEID, ELENOM, ELEPRE, DIVCOD, ELEDATNAIS from F_ELE order by ELEID",
+                                "select PNUM, ANNEE, PDA from H_PASSAG order by PNUM"})
             for (const auto &row : db.selectRows(QLatin1String(sql))) {
                 QStringList cells;
                 for (const QVariant &v : row)
@@ -73,12 +72,15 @@ private slots:
         QCOMPARE(scalar("select COUNT(*) from F_PASSAG where PNAT='H' and (PHD is not null or DESTID is not null)"), 0);
         QCOMPARE(scalar("select COUNT(*) from F_PASSAG where PNAT<>'H' and (PHD is null or DESTID is null)"), 0);
         QCOMPARE(scalar("select COUNT(*) from F_ACC A where not exists (select 1 from F_PASMOT M where M.PNUM=A.PNUM "
-                        "and (M.MOTID<=8 or M.MOTID=32))"), 0);
+                        "and (M.MOTID<=8 or M.MOTID=32))"),
+                 0);
         QCOMPARE(scalar("select COUNT(*) from F_PASMOT M where M.MOTID=33 and not exists (select 1 from F_LIAIEL L "
-                        "where L.PNUM=M.PNUM and L.LIAIID in (3,4,9,10,11))"), 0);
+                        "where L.PNUM=M.PNUM and L.LIAIID in (3,4,9,10,11))"),
+                 0);
         QCOMPARE(scalar("select COUNT(*) from F_IMC I join F_PASSAG P on P.PNUM=I.PNUM where I.ELEID<>P.PERSNUM"), 0);
         QCOMPARE(scalar("select COUNT(*) from F_PASSAG P where P.PERSCAT='E' and not exists "
-                        "(select 1 from F_ELE E where E.ELEID=P.PERSNUM)"), 0);
+                        "(select 1 from F_ELE E where E.ELEID=P.PERSNUM)"),
+                 0);
         QCOMPARE(scalar("select COUNT(*) from F_ELE where DIVCOD not in (select DIVCOD from F_DIV)"), 0);
         QCOMPARE(scalar("select COUNT(*) from F_MIF M join F_INFIRM I on I.MIFID=M.MIFID where M.PROID=5"), 2);
         QVERIFY(scalar("select COUNT(*) from F_ACT") > 0);
@@ -89,7 +91,8 @@ private slots:
         QCOMPARE(f.nextId(QStringLiteral("INC_PASSAGE_ID")), 401);
         QCOMPARE(f.nextId(QStringLiteral("INC_PERSON_ID")),
                  scalar("select MAX(ID) from (select ELEID as ID from F_ELE union select INDID from F_IND "
-                        "union select MIFID from F_MIF union select ERENO from F_ERE)") + 1);
+                        "union select MIFID from F_MIF union select ERENO from F_ERE)") +
+                     1);
         QCOMPARE(f.nextId(QStringLiteral("INC_PASSHIST_ID")), scalar("select MAX(PNUM) from H_PASSAG") + 1);
     }
 };

@@ -53,7 +53,8 @@ private slots:
         QVERIFY(secure.Ouvrir());
         QVERIFY(QFileInfo::exists(f.databasePath()));
         f.attach();
-        QCOMPARE(f.db().selectValue(QStringLiteral("select UAADNP from F_UAA")).toString(), QStringLiteral("COLLÈGE ÉTÉ"));
+        QCOMPARE(f.db().selectValue(QStringLiteral("select UAADNP from F_UAA")).toString(),
+                 QStringLiteral("COLLÈGE ÉTÉ"));
 #endif
     }
 };

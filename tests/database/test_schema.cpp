@@ -22,7 +22,8 @@ namespace {
 // TEXT(n) (CHAR or VARCHAR of that width), TEXT (any text). A trailing "!"
 // marks a key column that may not be null. History tables list their columns
 // in order: inserts without a column list rely on it.
-struct TableSpec {
+struct TableSpec
+{
     const char *table;
     const char *columns;
 };
@@ -128,34 +129,67 @@ const TableSpec kTables[] = {
 
 // Unique keys (primary key or unique index), as "TABLE: COL,COL".
 const char *const kKeys[] = {
-    "F_UAA: UAARNE", "F_INFIRM: PASSLOG", "F_MIF: MIFID", "F_PRO: PROID", "F_DIV: UAARNE,DIVCOD",
-    "F_TABN: TABNAT,TABCOD", "F_TABNI: TABNAT,TABCOD", "F_LIEU: LIEUID", "F_ELE: ELEID",
-    "F_ERE: ERENO,UAARNE", "F_IND: INDID", "F_PASSAG: PNUM", "F_PASMOT: PNUM,MOTID,MOTTY",
-    "F_PASAR: PNUM,ARID", "F_LIAIEL: PNUM,LIAIID", "F_ACC: PNUM", "F_DISPEL: DISPI,PNUM",
-    "F_DEPINF: PNUM", "F_IMC: PNUM,ELEID", "F_PASAVI: PNUM,AVISID", "F_MOTIF: MOTID",
-    "F_DEST: DESTID", "F_LIAI: LIAIID", "F_IDISP: DISPI", "F_AVIS: AVISID",
-    "F_ACCCD: ACCCDIDP,ACCCDIDS", "F_SIEGEL: SIEGLI", "F_NATL: LESID", "F_ELFI: ELEID",
-    "F_PATH: ELEID", "F_VACCEL: ELEID,VACCID,VACCDAT,VACCNAT", "F_VACC: VACCID", "F_ACT: ACTNO",
-    "F_PROJ: PROJID", "F_THEME: THEMEID", "H_PASSAG: PNUM",
+    "F_UAA: UAARNE",
+    "F_INFIRM: PASSLOG",
+    "F_MIF: MIFID",
+    "F_PRO: PROID",
+    "F_DIV: UAARNE,DIVCOD",
+    "F_TABN: TABNAT,TABCOD",
+    "F_TABNI: TABNAT,TABCOD",
+    "F_LIEU: LIEUID",
+    "F_ELE: ELEID",
+    "F_ERE: ERENO,UAARNE",
+    "F_IND: INDID",
+    "F_PASSAG: PNUM",
+    "F_PASMOT: PNUM,MOTID,MOTTY",
+    "F_PASAR: PNUM,ARID",
+    "F_LIAIEL: PNUM,LIAIID",
+    "F_ACC: PNUM",
+    "F_DISPEL: DISPI,PNUM",
+    "F_DEPINF: PNUM",
+    "F_IMC: PNUM,ELEID",
+    "F_PASAVI: PNUM,AVISID",
+    "F_MOTIF: MOTID",
+    "F_DEST: DESTID",
+    "F_LIAI: LIAIID",
+    "F_IDISP: DISPI",
+    "F_AVIS: AVISID",
+    "F_ACCCD: ACCCDIDP,ACCCDIDS",
+    "F_SIEGEL: SIEGLI",
+    "F_NATL: LESID",
+    "F_ELFI: ELEID",
+    "F_PATH: ELEID",
+    "F_VACCEL: ELEID,VACCID,VACCDAT,VACCNAT",
+    "F_VACC: VACCID",
+    "F_ACT: ACTNO",
+    "F_PROJ: PROJID",
+    "F_THEME: THEMEID",
+    "H_PASSAG: PNUM",
 };
 
 // Named indexes the program and the upgrader know.
 const char *const kNamedIndexes[] = {
-    "I_EPRESENT: F_ELE PRESENT", "I_IPRESENT: F_IND PRESENT", "PK_H_PASSAG: H_PASSAG PNUM",
+    "I_EPRESENT: F_ELE PRESENT",     "I_IPRESENT: F_IND PRESENT",     "PK_H_PASSAG: H_PASSAG PNUM",
     "I_H_PERSNUM: H_PASSAG PERSNUM", "I_H_PERSCAT: H_PASSAG PERSCAT", "I_H_PAMOPN: H_PASMOT PNUM",
-    "I_H_PAAVPN: H_PASAVI PNUM", "I_H_LIAIPN: H_LIAIEL PNUM", "I_H_DISPPN: H_DISPEL PNUM",
-    "I_H_IMCNE: H_IMC ELEID", "I_H_IMCNP: H_IMC PNUM", "I_H_DEPINF: H_DEPINF PNUM",
+    "I_H_PAAVPN: H_PASAVI PNUM",     "I_H_LIAIPN: H_LIAIEL PNUM",     "I_H_DISPPN: H_DISPEL PNUM",
+    "I_H_IMCNE: H_IMC ELEID",        "I_H_IMCNP: H_IMC PNUM",         "I_H_DEPINF: H_DEPINF PNUM",
 };
 
 QString typeOf(int fieldType, int length)
 {
     switch (fieldType) {
-    case 7: return QStringLiteral("SMALLINT");
-    case 8: return QStringLiteral("INTEGER");
-    case 14: return QStringLiteral("CHAR(%1)").arg(length);
-    case 37: return QStringLiteral("VARCHAR(%1)").arg(length);
-    case 35: return QStringLiteral("DATE");
-    default: return QStringLiteral("TYPE%1").arg(fieldType);
+    case 7:
+        return QStringLiteral("SMALLINT");
+    case 8:
+        return QStringLiteral("INTEGER");
+    case 14:
+        return QStringLiteral("CHAR(%1)").arg(length);
+    case 37:
+        return QStringLiteral("VARCHAR(%1)").arg(length);
+    case 35:
+        return QStringLiteral("DATE");
+    default:
+        return QStringLiteral("TYPE%1").arg(fieldType);
     }
 }
 
@@ -188,14 +222,18 @@ private slots:
     {
         FbDatabase &db = m_fixture->db();
         // actual: table -> ordered list of (column, type, not null)
-        struct Col { QString name, type; bool notNull; };
+        struct Col
+        {
+            QString name, type;
+            bool notNull;
+        };
         QMap<QString, QList<Col>> actual;
-        const auto rows = db.selectRows(QStringLiteral(
-            "select RF.RDB$RELATION_NAME, RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH, "
-            "RF.RDB$NULL_FLAG from RDB$RELATION_FIELDS RF "
-            "join RDB$FIELDS F on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-            "join RDB$RELATIONS R on R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-            "where R.RDB$SYSTEM_FLAG = 0 order by RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION"));
+        const auto rows = db.selectRows(
+            QStringLiteral("select RF.RDB$RELATION_NAME, RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, F.RDB$CHARACTER_LENGTH, "
+                           "RF.RDB$NULL_FLAG from RDB$RELATION_FIELDS RF "
+                           "join RDB$FIELDS F on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                           "join RDB$RELATIONS R on R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                           "where R.RDB$SYSTEM_FLAG = 0 order by RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION"));
         for (const auto &r : rows)
             actual[r[0].toString().trimmed()].append(
                 {r[1].toString().trimmed(), typeOf(r[2].toInt(), r[3].toInt()), r[4].toInt() == 1});
@@ -225,8 +263,8 @@ private slots:
                     continue;
                 }
                 if (!typeMatches(type, it->type))
-                    problems << table + QLatin1Char('.') + name + QLatin1String(": ") + it->type
-                                    + QLatin1String(" instead of ") + type;
+                    problems << table + QLatin1Char('.') + name + QLatin1String(": ") + it->type +
+                                    QLatin1String(" instead of ") + type;
                 if (key && !it->notNull)
                     problems << table + QLatin1Char('.') + name + QLatin1String(": key column accepts null");
             }
@@ -252,10 +290,10 @@ private slots:
         QMap<QString, QStringList> segments;
         QMap<QString, QString> tableOf;
         QSet<QString> unique;
-        const auto rows = db.selectRows(QStringLiteral(
-            "select I.RDB$INDEX_NAME, I.RDB$RELATION_NAME, I.RDB$UNIQUE_FLAG, S.RDB$FIELD_NAME "
-            "from RDB$INDICES I join RDB$INDEX_SEGMENTS S on S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-            "where coalesce(I.RDB$SYSTEM_FLAG, 0) = 0 order by I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
+        const auto rows = db.selectRows(
+            QStringLiteral("select I.RDB$INDEX_NAME, I.RDB$RELATION_NAME, I.RDB$UNIQUE_FLAG, S.RDB$FIELD_NAME "
+                           "from RDB$INDICES I join RDB$INDEX_SEGMENTS S on S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                           "where coalesce(I.RDB$SYSTEM_FLAG, 0) = 0 order by I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
         for (const auto &r : rows) {
             const QString name = r[0].toString().trimmed();
             tableOf[name] = r[1].toString().trimmed();
@@ -289,8 +327,8 @@ private slots:
         };
         if (!leadingIndex(QStringLiteral("F_PASSAG"), QStringLiteral("PERSNUM")))
             problems << QStringLiteral("no index on F_PASSAG.PERSNUM");
-        for (const char *child : {"F_PASMOT", "F_PASAR", "F_LIAIEL", "F_ACC", "F_DISPEL", "F_DEPINF",
-                                  "F_IMC", "F_PASAVI"})
+        for (const char *child :
+             {"F_PASMOT", "F_PASAR", "F_LIAIEL", "F_ACC", "F_DISPEL", "F_DEPINF", "F_IMC", "F_PASAVI"})
             if (!leadingIndex(QLatin1String(child), QStringLiteral("PNUM")))
                 problems << QLatin1String("no index on ") + QLatin1String(child) + QLatin1String(".PNUM");
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
@@ -329,9 +367,9 @@ private slots:
         QCOMPARE(db.selectValue(QStringLiteral("select * from INC_PASSAGE_ID")).toInt(), 1);
         QCOMPARE(db.selectValue(QStringLiteral("select * from INC_PROJET_ID")).toInt(), 1);
         // the program creates and drops its work tables
-        db.executeImmediate(QStringLiteral(
-            "create table T_ELE ( ELEID INTEGER, FICHPAT CHAR(3), FICHINF CHAR(7), VACCIN CHAR(1), "
-            "HISTO INTEGER, ACCIDENT INTEGER, ANNPREC INTEGER, AREVOIR CHAR(1), UAARNE CHAR(8) )"));
+        db.executeImmediate(
+            QStringLiteral("create table T_ELE ( ELEID INTEGER, FICHPAT CHAR(3), FICHINF CHAR(7), VACCIN CHAR(1), "
+                           "HISTO INTEGER, ACCIDENT INTEGER, ANNPREC INTEGER, AREVOIR CHAR(1), UAARNE CHAR(8) )"));
         m_fixture->commit();
         db.executeImmediate(QStringLiteral("CREATE DESCENDING INDEX T_ELEID ON T_ELE (ELEID)"));
         m_fixture->commit();
@@ -351,22 +389,39 @@ private slots:
         };
         row("version", "select NUMVERS from F_VERSION", QStringLiteral("7.0"));
         row("one version row", "select COUNT(*) from F_VERSION", QStringLiteral("1"));
-        row("NS letters", "select cast(LIST(TRIM(TABLIC), '') as varchar(10)) from (select TABLIC from F_TABNI where TABNAT='NS' order by TABCOD)", QStringLiteral("PSAHE"));
-        row("NS 05", "select TABLIL from F_TABNI where TABNAT='NS' and TABCOD='05' and TABLIC='E'", QStringLiteral("Passage erroné"));
+        row("NS letters",
+            "select cast(LIST(TRIM(TABLIC), '') as varchar(10)) from (select TABLIC from F_TABNI where TABNAT='NS' "
+            "order by TABCOD)",
+            QStringLiteral("PSAHE"));
+        row("NS 05", "select TABLIL from F_TABNI where TABNAT='NS' and TABCOD='05' and TABLIC='E'",
+            QStringLiteral("Passage erroné"));
         row("ME 21", "select TABLIL from F_TABNI where TABNAT='ME' and TABCOD='21'", QStringLiteral("Glace"));
         row("ME 22", "select TABLIL from F_TABNI where TABNAT='ME' and TABCOD='22'", QStringLiteral("Eau de mélisse"));
-        row("DI 02 nurse", "select TABLIL from F_TABNI where TABNAT='DI' and TABCOD='02'", QStringLiteral("Infirmier(ère)"));
+        row("DI 02 nurse", "select TABLIL from F_TABNI where TABNAT='DI' and TABCOD='02'",
+            QStringLiteral("Infirmier(ère)"));
         row("AN 01", "select TABLIL from F_TABNI where TABNAT='AN' and TABCOD='01'", QStringLiteral("Bénin"));
         row("AN 02", "select TABLIL from F_TABNI where TABNAT='AN' and TABCOD='02'", QStringLiteral("Déclaré"));
-        row("AJ never offered", "select COUNT(*) from F_TABNI where TABNAT='VA' and TABCOD='AJ' and FSELEC is null", QStringLiteral("0"));
-        row("VA entry natures", "select COUNT(*) from F_TABNI where TABNAT='VA' and TABCOD in ('CO','C-','C+','I1','I2','I3','R6','R1','R5','RD','VA') and FSELEC is null", QStringLiteral("11"));
-        row("DD log book codes", "select COUNT(*) from F_TABNI where TABNAT='DD' and TABCOD in ('01','02','05','08','09')", QStringLiteral("5"));
-        row("families", "select COUNT(distinct TABNAT) from F_TABNI where TABNAT in ('NS','ME','SY','AR','VM','DD','AF','DI','AN','AS','VA','RE')", QStringLiteral("12"));
+        row("AJ never offered", "select COUNT(*) from F_TABNI where TABNAT='VA' and TABCOD='AJ' and FSELEC is null",
+            QStringLiteral("0"));
+        row("VA entry natures",
+            "select COUNT(*) from F_TABNI where TABNAT='VA' and TABCOD in "
+            "('CO','C-','C+','I1','I2','I3','R6','R1','R5','RD','VA') and FSELEC is null",
+            QStringLiteral("11"));
+        row("DD log book codes",
+            "select COUNT(*) from F_TABNI where TABNAT='DD' and TABCOD in ('01','02','05','08','09')",
+            QStringLiteral("5"));
+        row("families",
+            "select COUNT(distinct TABNAT) from F_TABNI where TABNAT in "
+            "('NS','ME','SY','AR','VM','DD','AF','DI','AN','AS','VA','RE')",
+            QStringLiteral("12"));
         row("accident types", "select COUNT(*) from F_MOTIF where MOTID in (1,2,3,4,5,6,7,8,32)", QStringLiteral("9"));
-        row("follow-ups", "select COUNT(*) from F_MOTIF where MOTID in (13,14,15,16,31) and FSELEC is null", QStringLiteral("5"));
-        row("log book needs", "select COUNT(*) from F_MOTIF where MOTID in (9,10,19,20,21,22,23,25,26,27,28,29,30)", QStringLiteral("13"));
+        row("follow-ups", "select COUNT(*) from F_MOTIF where MOTID in (13,14,15,16,31) and FSELEC is null",
+            QStringLiteral("5"));
+        row("log book needs", "select COUNT(*) from F_MOTIF where MOTID in (9,10,19,20,21,22,23,25,26,27,28,29,30)",
+            QStringLiteral("13"));
         row("certificate", "select MOTLIB from F_MOTIF where MOTID=33", QStringLiteral("Certificat médical"));
-        row("default orientation", "select COUNT(*) from F_DEST where DESTID in (1,2,3) and FSELEC is null", QStringLiteral("3"));
+        row("default orientation", "select COUNT(*) from F_DEST where DESTID in (1,2,3) and FSELEC is null",
+            QStringLiteral("3"));
         row("liaisons 1-22", "select COUNT(*) from F_LIAI where LIAIID between 1 and 22", QStringLiteral("22"));
         row("school life", "select LIAILIB from F_LIAI where LIAIID=11", QStringLiteral("Vie scolaire"));
         row("notices 0-13", "select COUNT(*) from F_AVIS where AVISID between 0 and 13", QStringLiteral("14"));
@@ -376,13 +431,21 @@ private slots:
         row("vaccine 10", "select VACCLIB from F_VACC where VACCID=10", QStringLiteral("D.T.P."));
         row("vaccine 19", "select VACCLIB from F_VACC where VACCID=19", QStringLiteral("Hépatite B"));
         row("vaccine 27", "select VACCLIB from F_VACC where VACCID=27", QStringLiteral("Papillomavirus (H.P.V.)"));
-        row("retired vaccines", "select COUNT(*) from F_VACC where VACCID in (2,7,8,9,14,15,16,18,20,21,23) and FSELEC='F'", QStringLiteral("11"));
-        row("new vaccines offered", "select COUNT(*) from F_VACC where VACCID in (25,26,27,28) and FSELEC is null", QStringLiteral("4"));
-        row("exemption types 1-4", "select COUNT(*) from F_IDISP where DISPI between 1 and 4 and FSELEC is null", QStringLiteral("4"));
+        row("retired vaccines",
+            "select COUNT(*) from F_VACC where VACCID in (2,7,8,9,14,15,16,18,20,21,23) and FSELEC='F'",
+            QStringLiteral("11"));
+        row("new vaccines offered", "select COUNT(*) from F_VACC where VACCID in (25,26,27,28) and FSELEC is null",
+            QStringLiteral("4"));
+        row("exemption types 1-4", "select COUNT(*) from F_IDISP where DISPI between 1 and 4 and FSELEC is null",
+            QStringLiteral("4"));
         row("main circumstances", "select COUNT(*) from F_ACCCD where ACCCDIDS is null", QStringLiteral("9"));
         row("themes", "select COUNT(*) from F_THEME where FSELEC is null", QStringLiteral("17"));
-        row("admin without nurse", "select COUNT(*) from F_INFIRM where PASSLOG='admin' and MIFID is null", QStringLiteral("1"));
-        row("no people", "select (select COUNT(*) from F_ELE) + (select COUNT(*) from F_IND) + (select COUNT(*) from F_PASSAG) from RDB$DATABASE", QStringLiteral("0"));
+        row("admin without nurse", "select COUNT(*) from F_INFIRM where PASSLOG='admin' and MIFID is null",
+            QStringLiteral("1"));
+        row("no people",
+            "select (select COUNT(*) from F_ELE) + (select COUNT(*) from F_IND) + (select COUNT(*) from F_PASSAG) from "
+            "RDB$DATABASE",
+            QStringLiteral("0"));
     }
     void nomenclatureRowsTheProgramReliesOn()
     {
@@ -400,12 +463,16 @@ private slots:
         const auto rows = m_fixture->db().selectRows(QStringLiteral(
             "select MOTID from F_MOTIF where (MOTID <= 8 or MOTID = 32) and FSELEC is null order by MOTLIB"));
         auto kindByPosition = [](int pos) {
-            return pos == 0 ? QStringLiteral("non-school") : pos <= 2 ? QStringLiteral("school")
-                 : pos <= 7 ? QStringLiteral("work") : QStringLiteral("none");
+            return pos == 0   ? QStringLiteral("non-school")
+                   : pos <= 2 ? QStringLiteral("school")
+                   : pos <= 7 ? QStringLiteral("work")
+                              : QStringLiteral("none");
         };
         auto kindById = [](int id) {
-            return id == 8 ? QStringLiteral("non-school") : id <= 3 ? QStringLiteral("school")
-                 : (id <= 7 || id == 32) ? QStringLiteral("work") : QStringLiteral("none");
+            return id == 8                 ? QStringLiteral("non-school")
+                   : id <= 3               ? QStringLiteral("school")
+                   : (id <= 7 || id == 32) ? QStringLiteral("work")
+                                           : QStringLiteral("none");
         };
         QCOMPARE(rows.size(), 8);
         for (int pos = 0; pos < rows.size(); ++pos) {
@@ -418,16 +485,17 @@ private slots:
     // An exemption stores its type as the list position plus one.
     void exemptionTypeOrderFollowsIds()
     {
-        const auto rows = m_fixture->db().selectRows(QStringLiteral(
-            "select DISPI from F_IDISP where FSELEC is null order by DISPL"));
+        const auto rows =
+            m_fixture->db().selectRows(QStringLiteral("select DISPI from F_IDISP where FSELEC is null order by DISPL"));
         for (int pos = 0; pos < rows.size(); ++pos)
             QCOMPARE(rows[pos][0].toInt(), pos + 1);
     }
 
     void adminLoginHasTheDocumentedPassword()
     {
-        const QString stored = m_fixture->db().selectValue(
-            QStringLiteral("select PASSMOT from F_INFIRM where PASSLOG='admin'")).toString();
+        const QString stored = m_fixture->db()
+                                   .selectValue(QStringLiteral("select PASSMOT from F_INFIRM where PASSLOG='admin'"))
+                                   .toString();
         QVERIFY(PasswordCodec::isHash(stored));
         QVERIFY(PasswordCodec::verify(QStringLiteral("telmora"), stored));
         QVERIFY(!PasswordCodec::verify(QStringLiteral("vokel"), stored));
@@ -462,20 +530,21 @@ private slots:
             v.accident = a;
             f.addVisit(v);
         };
-        visit(pupil, "E", "6A", "0690001A", "P", "01", 35, d);  // hand: upper limbs
-        visit(pupil, "E", "6A", "0690001A", "P", "01", 52, d);  // knee: lower limbs
-        visit(pupil, "E", "5B", "0690001A", "P", "01", 37, d);  // finger, other division
-        visit(staff, "P", "", "0690001A", "P", "01", 36, d);    // thumb, staff
-        visit(pupil, "E", "6A", "0690001A", "E", "01", 35, d);  // erroneous visit
-        visit(pupil, "E", "6A", "0690001A", "P", "02", 35, d);  // declared
-        visit(pupil, "E", "6A", "0690002B", "P", "01", 35, d);  // other establishment
+        visit(pupil, "E", "6A", "0690001A", "P", "01", 35, d);              // hand: upper limbs
+        visit(pupil, "E", "6A", "0690001A", "P", "01", 52, d);              // knee: lower limbs
+        visit(pupil, "E", "5B", "0690001A", "P", "01", 37, d);              // finger, other division
+        visit(staff, "P", "", "0690001A", "P", "01", 36, d);                // thumb, staff
+        visit(pupil, "E", "6A", "0690001A", "E", "01", 35, d);              // erroneous visit
+        visit(pupil, "E", "6A", "0690001A", "P", "02", 35, d);              // declared
+        visit(pupil, "E", "6A", "0690002B", "P", "01", 35, d);              // other establishment
         visit(pupil, "E", "6A", "0690001A", "P", "01", 35, d.addYears(-2)); // outside the period
 
         FbDatabase &db = f.db();
         auto groups = [&](const char *qui, const QVariant &div) {
             QMap<QString, int> m;
-            for (const auto &r : db.selectRows(QStringLiteral(
-                     "select SIEGLIB, SOMME from STAT_ACC_SL2(:NoEtab,:NatAcc,:DateDeb,:DateFin,:Qui,:CodeDiv)"),
+            for (const auto &r : db.selectRows(
+                     QStringLiteral(
+                         "select SIEGLIB, SOMME from STAT_ACC_SL2(:NoEtab,:NatAcc,:DateDeb,:DateFin,:Qui,:CodeDiv)"),
                      {QStringLiteral("0690001A"), QStringLiteral("01"), QDate(2023, 9, 1), QDate(2024, 8, 31),
                       QLatin1String(qui), div}))
                 m[r[0].toString()] = r[1].toInt();
@@ -491,10 +560,10 @@ private slots:
         QCOMPARE(groups("D", QStringLiteral("6A")).value(QStringLiteral("Membres supérieurs")), 1);
         QCOMPARE(groups("D", QVariant()).value(QStringLiteral("Membres supérieurs")), 0);
 
-        const auto seats = db.selectRows(QStringLiteral(
-            "select ID_SIEGE, LIB_SIEGE, NB_ACC from STAT_ACC_SL1(?,?,?,?,?,?,?,?)"),
-            {QStringLiteral("0690001A"), QStringLiteral("01"), QDate(2023, 9, 1), QDate(2024, 8, 31),
-             QStringLiteral("T"), QVariant(), 30, 49});
+        const auto seats =
+            db.selectRows(QStringLiteral("select ID_SIEGE, LIB_SIEGE, NB_ACC from STAT_ACC_SL1(?,?,?,?,?,?,?,?)"),
+                          {QStringLiteral("0690001A"), QStringLiteral("01"), QDate(2023, 9, 1), QDate(2024, 8, 31),
+                           QStringLiteral("T"), QVariant(), 30, 49});
         QCOMPARE(seats.size(), 8);
         QMap<int, int> bySeat;
         for (const auto &r : seats)
@@ -541,8 +610,8 @@ private slots:
         const QString target = m_fixture->rootDir() + QStringLiteral("/restored.gdb");
         // gbak shares this process's Firebird root and lock folder
         QProcess gbak;
-        gbak.setProcessEnvironment(tlm::db::FbRuntime::childEnvironment(QStringLiteral("TELMORA"),
-                                                                        QStringLiteral("telmora")));
+        gbak.setProcessEnvironment(
+            tlm::db::FbRuntime::childEnvironment(QStringLiteral("TELMORA"), QStringLiteral("telmora")));
         gbak.start(tlm::db::FbRuntime::toolPath(QStringLiteral("gbak")),
                    {QStringLiteral("-c"), TestDatabase::backupPath(), target});
         QVERIFY(gbak.waitForFinished(60000));

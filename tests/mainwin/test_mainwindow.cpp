@@ -145,9 +145,8 @@ private slots:
         ModalDriver drv;
         bool securedBetween = false;
         drv.login(QStringLiteral("anne"), QStringLiteral("SECRET1"));
-        drv.login(QStringLiteral("anne  "), QStringLiteral("Secret1   "), [&] {
-            securedBetween = fx.inst.secured() && !p.dmd.isConnected();
-        });
+        drv.login(QStringLiteral("anne  "), QStringLiteral("Secret1   "),
+                  [&] { securedBetween = fx.inst.secured() && !p.dmd.isConnected(); });
         QVERIFY(p.frm.start());
         QVERIFY(drv.mismatches.isEmpty());
         QVERIFY(securedBetween);
@@ -217,7 +216,8 @@ private slots:
         ui::Clock::setFixed(QDateTime(QDate(2025, 8, 31), QTime(10, 0)));
         p.frm.CheckSchoolYear();
         QCOMPARE(p.frm.context().SchoolYear(), 2024);
-        QCOMPARE(inst.db().selectValue(QStringLiteral("select ANNEE from F_VERSION")).toString(), QStringLiteral("2024"));
+        QCOMPARE(inst.db().selectValue(QStringLiteral("select ANNEE from F_VERSION")).toString(),
+                 QStringLiteral("2024"));
         QVERIFY(!year->isEnabled());
         QVERIFY(p.frm.lblAnneeWarning->isHidden());
         QCOMPARE(p.frm.panel(2)->text(), QStringLiteral(" Année scolaire TELMORA en cours : 2024-2025"));
@@ -242,7 +242,7 @@ private slots:
         Program p;
         p.frm.addCommand(QStringLiteral("mniVerlis"), [](const CommandRequest &) {});
         p.frm.addFactory(ChildKind::PupilList,
-                                   [](const ChildRequest &r) { return new StubChild(ChildKind::PupilList, r.tag); });
+                         [](const ChildRequest &r) { return new StubChild(ChildKind::PupilList, r.tag); });
         ModalDriver drv;
         drv.login(QStringLiteral("admin"), QStringLiteral("telmora"));
         QVERIFY(p.frm.start());
@@ -502,7 +502,8 @@ private slots:
         p.frm.addFactory(ChildKind::Visit, [](const ChildRequest &) -> TChildWindow * { return nullptr; });
         p.frm.context().setCurrentEtab(QStringLiteral("0690001A"), 1);
         p.frm.context().setUserMifId(3);
-        const struct {
+        const struct
+        {
             std::function<void()> open;
             const char *text;
         } cases[] = {{[&] { p.frm.openListWindow(ChildKind::PupilList); }, "Impossible d'ouvrir la liste des élèves"},
@@ -529,7 +530,8 @@ private slots:
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.close();
         const auto mode = [](const QString &path) {
-            struct stat st {};
+            struct stat st
+            {};
             return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
         };
         Program p;

@@ -82,7 +82,8 @@ private slots:
         search->setFocus();
         QTest::keyClicks(search, "MAR");
         QVERIFY(w->tmrRecherche.isActive());
-        QCOMPARE(w->dmd()->currentId(), w->dmd()->IBdtsList.valueAt(0, w->dmd()->IBdtsList.fieldIndex("ELEID")).toInt());
+        QCOMPARE(w->dmd()->currentId(),
+                 w->dmd()->IBdtsList.valueAt(0, w->dmd()->IBdtsList.fieldIndex("ELEID")).toInt());
         QTRY_COMPARE(w->dmd()->currentId(), martin);
         QCOMPARE(w->grdListe->currentIndex().row(), 1);
 
@@ -99,10 +100,14 @@ private slots:
         QCOMPARE(w->lblTri->text(), QString::fromUtf8("Liste triée par division"));
         MessageService::clearTranscript();
         bool dialogShown = false;
-        w->execDialog = [&](QDialog &) { dialogShown = true; return int(QDialog::Rejected); };
+        w->execDialog = [&](QDialog &) {
+            dialogShown = true;
+            return int(QDialog::Rejected);
+        };
         w->Ajouter();
         QVERIFY(!dialogShown);
-        QCOMPARE(texts(), QStringList{QString::fromUtf8("La liste doit être triée par nom pour pouvoir ajouter un élève")});
+        QCOMPARE(texts(),
+                 QStringList{QString::fromUtf8("La liste doit être triée par nom pour pouvoir ajouter un élève")});
 
         // Imported pupil: toolbar state 1, Modifier and Supprimer do nothing.
         QCOMPARE(w->lastToolbarState(), 1);
@@ -124,19 +129,39 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("found");  // surname, empty: nobody
-        QTest::newRow("pupils, lower case") << false << 0 << "dupont" << "DUPONT" << "DUPONT";
-        QTest::newRow("pupils, mixed case") << false << 0 << "Dupo" << "DUPO" << "DUPONT";
-        QTest::newRow("pupils, accents") << false << 0 << "léger" << "LÉGER" << "LÉGER";
-        QTest::newRow("pupils, first name as typed") << false << 1 << "Éloïse" << "Éloïse" << "LÉGER";
-        QTest::newRow("pupils, first name not upper-cased") << false << 1 << "éloïse" << "éloïse" << "";
+        QTest::addColumn<QString>("found"); // surname, empty: nobody
+        QTest::newRow("pupils, lower case") << false << 0 << "dupont"
+                                            << "DUPONT"
+                                            << "DUPONT";
+        QTest::newRow("pupils, mixed case") << false << 0 << "Dupo"
+                                            << "DUPO"
+                                            << "DUPONT";
+        QTest::newRow("pupils, accents") << false << 0 << "léger"
+                                         << "LÉGER"
+                                         << "LÉGER";
+        QTest::newRow("pupils, first name as typed") << false << 1 << "Éloïse"
+                                                     << "Éloïse"
+                                                     << "LÉGER";
+        QTest::newRow("pupils, first name not upper-cased") << false << 1 << "éloïse"
+                                                            << "éloïse"
+                                                            << "";
         QTest::newRow("pupils, 25 characters") << false << 0 << "dupontdupontdupontdupontdupont"
-                                               << "DUPONTDUPONTDUPONTDUPONTD" << "";
-        QTest::newRow("pupils, division, 5 characters") << false << 2 << "6bcdefg" << "6BCDE" << "";
-        QTest::newRow("pupils, division") << false << 2 << "6b" << "6B" << "DUPONT";
-        QTest::newRow("staff, lower case") << true << 0 << "dupont" << "DUPONT" << "DUPONT";
-        QTest::newRow("staff, first name upper-cased") << true << 1 << "jean" << "JEAN" << "DUPONT";
-        QTest::newRow("staff, 20 characters") << true << 0 << "dupontdupontdupontdupont" << "DUPONTDUPONTDUPONTDU"
+                                               << "DUPONTDUPONTDUPONTDUPONTD"
+                                               << "";
+        QTest::newRow("pupils, division, 5 characters") << false << 2 << "6bcdefg"
+                                                        << "6BCDE"
+                                                        << "";
+        QTest::newRow("pupils, division") << false << 2 << "6b"
+                                          << "6B"
+                                          << "DUPONT";
+        QTest::newRow("staff, lower case") << true << 0 << "dupont"
+                                           << "DUPONT"
+                                           << "DUPONT";
+        QTest::newRow("staff, first name upper-cased") << true << 1 << "jean"
+                                                       << "JEAN"
+                                                       << "DUPONT";
+        QTest::newRow("staff, 20 characters") << true << 0 << "dupontdupontdupontdupont"
+                                              << "DUPONTDUPONTDUPONTDU"
                                               << "";
     }
     void searchBoxTakesWhatIsTyped()
@@ -192,12 +217,16 @@ private slots:
         auto width = [&](const char *table, const char *column) {
             return p.tdb()
                 .db()
-                .selectValue("select F.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS R join RDB$FIELDS F "
-                             "on F.RDB$FIELD_NAME=R.RDB$FIELD_SOURCE where R.RDB$RELATION_NAME=? and R.RDB$FIELD_NAME=?",
-                             {QString::fromLatin1(table), QString::fromLatin1(column)})
+                .selectValue(
+                    "select F.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS R join RDB$FIELDS F "
+                    "on F.RDB$FIELD_NAME=R.RDB$FIELD_SOURCE where R.RDB$RELATION_NAME=? and R.RDB$FIELD_NAME=?",
+                    {QString::fromLatin1(table), QString::fromLatin1(column)})
                 .toInt();
         };
-        struct Field { const char *dialog, *widget, *table, *column; };
+        struct Field
+        {
+            const char *dialog, *widget, *table, *column;
+        };
         const Field fields[] = {
             {"frmSaisieEleve", "edtNom", "F_ELE", "ELENOM"},
             {"frmSaisieEleve", "edtPrenom", "F_ELE", "ELEPRE"},
@@ -243,7 +272,8 @@ private slots:
             QVERIFY2(edit, qPrintable(what));
             const int limit = width(f.table, f.column);
             QVERIFY2(limit > 0, qPrintable(what));
-            QVERIFY2(edit->maxLength() <= limit, qPrintable(what + QStringLiteral(" %1 > %2").arg(edit->maxLength()).arg(limit)));
+            QVERIFY2(edit->maxLength() <= limit,
+                     qPrintable(what + QStringLiteral(" %1 > %2").arg(edit->maxLength()).arg(limit)));
         }
 
         // The imported address line, longer than AIADCO, is shown whole; an
@@ -275,7 +305,8 @@ private slots:
         }
         MessageService::clearTranscript();
         dlgEleve.accept();
-        QCOMPARE(texts(), QStringList{QString::fromUtf8("Le champ \"Données diverses\" ne peut pas dépasser 100 caractères")});
+        QCOMPARE(texts(),
+                 QStringList{QString::fromUtf8("Le champ \"Données diverses\" ne peut pas dépasser 100 caractères")});
         QCOMPARE(dlgEleve.result(), int(QDialog::Rejected));
     }
 
@@ -379,12 +410,18 @@ private slots:
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         w->show();
         const int before = w->rowCount();
-        struct Case { ui::MsgButton answer; bool prepared; int added; int logins; };
+        struct Case
+        {
+            ui::MsgButton answer;
+            bool prepared;
+            int added;
+            int logins;
+        };
         const Case cases[] = {
-            {ui::mbNo, false, 0, 0},      // no new row
-            {ui::mbCancel, false, 0, 0},  // stays on ">>" (not accepted)
-            {ui::mbYes, false, 1, 0},     // added without login
-            {ui::mbNone, true, 1, 1},     // login prepared: no question
+            {ui::mbNo, false, 0, 0},     // no new row
+            {ui::mbCancel, false, 0, 0}, // stays on ">>" (not accepted)
+            {ui::mbYes, false, 1, 0},    // added without login
+            {ui::mbNone, true, 1, 1},    // login prepared: no question
         };
         int expected = before;
         int n = 0;
@@ -415,8 +452,13 @@ private slots:
             expected += k.added;
             QCOMPARE(w->rowCount(), expected);
             QCOMPARE(texts().size(), k.answer == ui::mbNone ? 0 : 1);
-            QCOMPARE(p.tdb().db().selectValue("select COUNT(*) from F_INFIRM I join F_MIF M on M.MIFID=I.MIFID "
-                                         "where M.MIFNOM=?", {nom}).toInt(), k.logins);
+            QCOMPARE(p.tdb()
+                         .db()
+                         .selectValue("select COUNT(*) from F_INFIRM I join F_MIF M on M.MIFID=I.MIFID "
+                                      "where M.MIFNOM=?",
+                                      {nom})
+                         .toInt(),
+                     k.logins);
         }
         // The logged user cannot be deleted (error box, row kept).
         const int mif = p.tdb().db().selectValue("select MIFID from F_MIF where MIFNOM='INF4'").toInt();
@@ -425,7 +467,8 @@ private slots:
         MessageService::clearTranscript();
         MessageService::pushAnswer(ui::mbYes);
         w->Supprimer();
-        QCOMPARE(texts().last(), QString::fromUtf8("Impossible de supprimer la personne : utilisateur actuellement connecté"));
+        QCOMPARE(texts().last(),
+                 QString::fromUtf8("Impossible de supprimer la personne : utilisateur actuellement connecté"));
         QCOMPARE(w->rowCount(), expected);
     }
 

@@ -71,7 +71,12 @@ private slots:
         dmd.showProgress = false;
         dmd.openAll();
         QCOMPARE(dmd.count(), 4);
-        struct Row { int id; const char *fichinf, *fichpat, *vaccin, *arevoir; int histo, accident, annprec; };
+        struct Row
+        {
+            int id;
+            const char *fichinf, *fichpat, *vaccin, *arevoir;
+            int histo, accident, annprec;
+        };
         const Row rows[] = {
             {both, "PU-PPS", "A-M", "*", "", 0, 0, 0},
             {none, "*", "*", "", "", 0, 0, 0},
@@ -123,7 +128,12 @@ private slots:
         dmd.openAll();
         QVERIFY(dmd.locatePerson(b));
 
-        struct Case { int sort; QStringList order; const char *caption; };
+        struct Case
+        {
+            int sort;
+            QStringList order;
+            const char *caption;
+        };
         const Case cases[] = {
             {0, {"ALPHA", "BRAVO", "CHARLIE"}, "Liste triée par nom"},
             {1, {"CHARLIE", "BRAVO", "ALPHA"}, "Liste triée par prénom"},
@@ -291,11 +301,13 @@ private slots:
         core::ProgramLog::close();
         p.tdb().commit();
         QCOMPARE(ui::MessageService::transcript().size(), 1);
-        QCOMPARE(ui::MessageService::transcript().first().text, QString::fromUtf8("Impossible de mettre à jour l'élève"));
+        QCOMPARE(ui::MessageService::transcript().first().text,
+                 QString::fromUtf8("Impossible de mettre à jour l'élève"));
         QFile log(dir.filePath("telmora.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(log.readAll());
-        QVERIFY2(text.contains("Impossible de mettre à jour l'élève ; cause : SQLCODE -913, GDS 3355443"), qPrintable(text));
+        QVERIFY2(text.contains("Impossible de mettre à jour l'élève ; cause : SQLCODE -913, GDS 3355443"),
+                 qPrintable(text));
         QVERIFY2(text.contains("concurrent"), qPrintable(text));
         for (const char *value : {"VERROU", "Victor", "asthme", "5C", "2012"})
             QVERIFY2(!text.contains(QLatin1String(value)), value);
@@ -314,7 +326,7 @@ private slots:
         TdmdEleve dmd(&p.dmd, p.rne);
         dmd.showProgress = false;
         dmd.openAll();
-        dmd.setSort(7);  // T_ELE filled
+        dmd.setSort(7); // T_ELE filled
         dmd.setSort(0);
         dmd.beginInsert();
         TdmdEleve::Entry e;
@@ -338,8 +350,8 @@ private slots:
         People p;
         const int imported = p.staff("IMPORT", "IRENE");
         p.staff("PARTI", "PAUL", "N");
-        p.tdb().db().execute("update F_IND set AIADNO='12', AIADNV='RUE', AIADDV='DES LILAS', AIADCO=NULL where INDID=?",
-                             {imported});
+        p.tdb().db().execute(
+            "update F_IND set AIADNO='12', AIADNV='RUE', AIADDV='DES LILAS', AIADCO=NULL where INDID=?", {imported});
         p.tdb().commit();
         p.visit(imported, "P", true, {}, "P");
 
@@ -371,7 +383,8 @@ private slots:
         e.adresse = "3 AVENUE FOCH";
         e.exterieur = true;
         dmd.saveEntry(e);
-        const auto row = p.tdb().db().selectRows("select AIADCO, AIADNO, AIADDV, PRESENT from F_IND where INDID=?", {imported});
+        const auto row =
+            p.tdb().db().selectRows("select AIADCO, AIADNO, AIADDV, PRESENT from F_IND where INDID=?", {imported});
         QCOMPARE(row.at(0).at(0).toString().trimmed(), QString("3 AVENUE FOCH"));
         QVERIFY(row.at(0).at(1).isNull() || row.at(0).at(1).toString().trimmed().isEmpty());
         QVERIFY(row.at(0).at(2).isNull() || row.at(0).at(2).toString().trimmed().isEmpty());
@@ -381,7 +394,8 @@ private slots:
         e = dmd.currentEntry();
         e.exterieur = false;
         dmd.saveEntry(e);
-        QCOMPARE(p.tdb().db().selectValue("select PRESENT from F_IND where INDID=?", {imported}).toString(), QString("E"));
+        QCOMPARE(p.tdb().db().selectValue("select PRESENT from F_IND where INDID=?", {imported}).toString(),
+                 QString("E"));
 
         dmd.setSort(1);
         QCOMPARE(failureOf([&] { dmd.beginInsert(); }),
@@ -401,11 +415,11 @@ private slots:
         TdmdPersonnel staff(&p.dmd, p.rne);
         staff.showProgress = false;
         staff.open();
-        const auto before = p.tdb().db().selectRows("select AIADCO, AIADNO, AIADNV, AIADDV from F_IND where INDID=?",
-                                                    {imported});
+        const auto before =
+            p.tdb().db().selectRows("select AIADCO, AIADNO, AIADNV, AIADDV from F_IND where INDID=?", {imported});
         staff.beginEdit();
         auto e = staff.currentEntry();
-        QCOMPARE(e.adresse.size(), 35);  // the shown line, longer than AIADCO: kept as imported
+        QCOMPARE(e.adresse.size(), 35); // the shown line, longer than AIADCO: kept as imported
         QVERIFY(!staff.checkEntry(e));
         e.adresse = "RESIDENCE LES PINS BATIMENT C 12 RUE DES LILAS FLEURIES";
         QCOMPARE(e.adresse.size(), 55);
@@ -422,14 +436,28 @@ private slots:
         QCOMPARE(p.tdb().db().selectValue("select AIADCO from F_IND where INDID=?", {imported}).toString().trimmed(),
                  e.adresse);
 
-        struct Case { const char *what; std::function<void(TdmdPersonnel::Entry &)> change; const char *message; const char *field; };
+        struct Case
+        {
+            const char *what;
+            std::function<void(TdmdPersonnel::Entry &)> change;
+            const char *message;
+            const char *field;
+        };
         const Case staffCases[] = {
-            {"surname", [](auto &x) { x.nom = QString(21, 'N'); }, "Le champ \"Nom\" ne peut pas dépasser 20 caractères", "nom"},
-            {"first name", [](auto &x) { x.prenom = QString(16, 'P'); }, "Le champ \"Prénom\" ne peut pas dépasser 15 caractères", "prenom"},
-            {"town", [](auto &x) { x.commune = QString(24, 'C'); }, "Le champ \"Commune\" ne peut pas dépasser 23 caractères", "commune"},
+            {"surname", [](auto &x) { x.nom = QString(21, 'N'); },
+             "Le champ \"Nom\" ne peut pas dépasser 20 caractères", "nom"},
+            {"first name", [](auto &x) { x.prenom = QString(16, 'P'); },
+             "Le champ \"Prénom\" ne peut pas dépasser 15 caractères", "prenom"},
+            {"town", [](auto &x) { x.commune = QString(24, 'C'); },
+             "Le champ \"Commune\" ne peut pas dépasser 23 caractères", "commune"},
             {"trailing blanks do not count", [](auto &x) { x.commune = QString(23, 'C') + "   "; }, "", ""},
             {"no name", [](auto &x) { x.nom = "  "; }, "Nom et prénom doivent être obligatoirement saisis", "nom"},
-            {"not a date", [](auto &x) { x.naissance = QDate(); x.naissanceTyped = "31/02/80"; }, "Date de naissance incorrecte", "naissance"},
+            {"not a date",
+             [](auto &x) {
+                 x.naissance = QDate();
+                 x.naissanceTyped = "31/02/80";
+             },
+             "Date de naissance incorrecte", "naissance"},
         };
         for (const Case &k : staffCases) {
             auto x = staff.currentEntry();
@@ -460,7 +488,8 @@ private slots:
         pe.division = "6EMEA";
         QVERIFY(!pupils.checkEntry(pe));
         pe.division = "6EMEAB";
-        QCOMPARE(pupils.checkEntry(pe)->message, QString::fromUtf8("Le champ \"Division\" ne peut pas dépasser 5 caractères"));
+        QCOMPARE(pupils.checkEntry(pe)->message,
+                 QString::fromUtf8("Le champ \"Division\" ne peut pas dépasser 5 caractères"));
     }
 
     void healthStaffWithLogin()
@@ -509,7 +538,8 @@ private slots:
         // Refusals.
         QVERIFY(dmd.locate(withVisits));
         QCOMPARE(failureOf([&] { dmd.deleteCurrent(logged); }),
-                 QString::fromUtf8("Impossible de supprimer la personne : des passages ont été enregistrés avec cet utilisateur"));
+                 QString::fromUtf8(
+                     "Impossible de supprimer la personne : des passages ont été enregistrés avec cet utilisateur"));
         QVERIFY(dmd.locate(logged));
         QCOMPARE(failureOf([&] { dmd.deleteCurrent(logged); }),
                  QString::fromUtf8("Impossible de supprimer la personne : utilisateur actuellement connecté"));

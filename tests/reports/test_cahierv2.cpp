@@ -48,29 +48,38 @@ private slots:
         const int projA = inst.tdb.addProject(QStringLiteral("Projet A"));
         const int projB = inst.tdb.addProject(QStringLiteral("Projet B"));
         auto add = [&](int no, int kind, int mif, const QDate &d, const QString &theme, const QVariantList &more) {
-            inst.db().execute(QStringLiteral(
-                "insert into F_ACT (ACTNO, TYPACTID, MIFID, ACTRDAT, ACTTHE, ACTOBS, PROJID, ACTEDUCO, ACTEDUNB, "
-                "ACTEDUS, ACTOA, ACTREOR, ACTEDUTY, ACTDAEG, ACTDAHSE, ACTNBJFR, ACTEENB, ACTPERSNB, ACTTUTNB) "
-                "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+            inst.db().execute(
+                QStringLiteral(
+                    "insert into F_ACT (ACTNO, TYPACTID, MIFID, ACTRDAT, ACTTHE, ACTOBS, PROJID, ACTEDUCO, ACTEDUNB, "
+                    "ACTEDUS, ACTOA, ACTREOR, ACTEDUTY, ACTDAEG, ACTDAHSE, ACTNBJFR, ACTEENB, ACTPERSNB, ACTTUTNB) "
+                    "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                 QVariantList{no, kind, mif, d, theme, QStringLiteral("obs%1").arg(no)} + more);
         };
         const QVariant n;
         //            PROJID ACTEDUCO ACTEDUNB ACTEDUS ACTOA ACTREOR ACTEDUTY DAEG DAHSE NBJFR EENB PERSNB TUTNB
         add(1, 1, a, QDate(2024, 9, 10), QStringLiteral("Tabac"),
-            {projB, QStringLiteral("6A"), 25, QStringLiteral("V"), QStringLiteral("A"), n, QStringLiteral("D"), n, n, n, n, n, n});
+            {projB, QStringLiteral("6A"), 25, QStringLiteral("V"), QStringLiteral("A"), n, QStringLiteral("D"), n, n, n,
+             n, n, n});
         add(2, 1, a, QDate(2024, 9, 11), QStringLiteral("Alcool"),
             {projA, QStringLiteral("5B"), 20, QStringLiteral("F"), QStringLiteral("P"), n, n, n, n, n, n, n, n});
-        add(3, 1, a, QDate(2024, 9, 12), QStringLiteral("Sommeil"), {projB, n, n, QStringLiteral("F"), n, n, n, n, n, n, n, n, n});
-        add(4, 2, a, QDate(2024, 10, 1), QStringLiteral("Vue"), {n, n, n, n, n, QStringLiteral("N"), QStringLiteral("E"), n, n, n, n, n, n});
-        add(5, 3, a, QDate(2024, 10, 2), QStringLiteral("Ouie"), {n, n, n, n, n, QStringLiteral("A"), QStringLiteral("G"), n, n, n, n, n, n});
-        add(6, 11, a, QDate(2024, 10, 3), QString(), {n, n, n, QStringLiteral("V"), n, n, n, QStringLiteral("*"), QStringLiteral("*"), n, n, n, n});
+        add(3, 1, a, QDate(2024, 9, 12), QStringLiteral("Sommeil"),
+            {projB, n, n, QStringLiteral("F"), n, n, n, n, n, n, n, n, n});
+        add(4, 2, a, QDate(2024, 10, 1), QStringLiteral("Vue"),
+            {n, n, n, n, n, QStringLiteral("N"), QStringLiteral("E"), n, n, n, n, n, n});
+        add(5, 3, a, QDate(2024, 10, 2), QStringLiteral("Ouie"),
+            {n, n, n, n, n, QStringLiteral("A"), QStringLiteral("G"), n, n, n, n, n, n});
+        add(6, 11, a, QDate(2024, 10, 3), QString(),
+            {n, n, n, QStringLiteral("V"), n, n, n, QStringLiteral("*"), QStringLiteral("*"), n, n, n, n});
         add(7, 5, a, QDate(2024, 11, 1), QStringLiteral("Conseil"), {n, n, n, n, n, n, n, n, n, n, n, n, n});
         add(8, 6, a, QDate(2024, 11, 2), QStringLiteral("CESC"), {n, n, n, n, n, n, n, n, n, n, n, n, n});
         add(9, 7, a, QDate(2024, 11, 3), QStringLiteral("PSC1"), {n, n, n, n, n, n, n, n, n, 3, n, n, n});
         add(10, 8, a, QDate(2024, 11, 4), QStringLiteral("Gestes"), {n, n, 30, n, n, n, n, n, n, n, 2, 4, 1});
-        add(11, 9, a, QDate(2024, 11, 5), QStringLiteral("ROR"), {n, n, n, QStringLiteral("F"), n, n, n, n, n, n, n, n, n});
-        add(12, 10, a, QDate(2024, 11, 6), QStringLiteral("Forum"), {n, n, n, QStringLiteral("F"), n, n, n, n, n, n, n, n, n});
-        add(13, 1, b, QDate(2024, 9, 15), QStringLiteral("Autre infirmière"), {projA, n, n, n, n, n, n, n, n, n, n, n, n});
+        add(11, 9, a, QDate(2024, 11, 5), QStringLiteral("ROR"),
+            {n, n, n, QStringLiteral("F"), n, n, n, n, n, n, n, n, n});
+        add(12, 10, a, QDate(2024, 11, 6), QStringLiteral("Forum"),
+            {n, n, n, QStringLiteral("F"), n, n, n, n, n, n, n, n, n});
+        add(13, 1, b, QDate(2024, 9, 15), QStringLiteral("Autre infirmière"),
+            {projA, n, n, n, n, n, n, n, n, n, n, n, n});
         add(14, 5, a, QDate(2024, 8, 31), QStringLiteral("Avant la rentrée"), {n, n, n, n, n, n, n, n, n, n, n, n, n});
         inst.tdb.commit();
 
@@ -145,11 +154,13 @@ private slots:
         const int a = inst.tdb.addHealthStaff(QStringLiteral("DUPONT"), QStringLiteral("Anne"));
         const QString theme = QStringLiteral("Hygiène bucco-dentaire et alimentation 6");
         QCOMPARE(theme.size(), 40);
-        inst.db().execute(QStringLiteral("insert into F_ACT (ACTNO, TYPACTID, MIFID, ACTRDAT, ACTTHE, ACTOBS, ACTEDUS) "
-                                         "values (?,?,?,?,?,?,?)"),
-                          {1, 1, a, QDate(2024, 9, 10), theme, QStringLiteral("Séance en deux groupes"), QStringLiteral("V")});
-        inst.db().execute(QStringLiteral("insert into F_ACT (ACTNO, TYPACTID, MIFID, ACTRDAT, ACTTHE) values (?,?,?,?,?)"),
-                          {2, 7, a, QDate(2024, 9, 11), theme});
+        inst.db().execute(
+            QStringLiteral("insert into F_ACT (ACTNO, TYPACTID, MIFID, ACTRDAT, ACTTHE, ACTOBS, ACTEDUS) "
+                           "values (?,?,?,?,?,?,?)"),
+            {1, 1, a, QDate(2024, 9, 10), theme, QStringLiteral("Séance en deux groupes"), QStringLiteral("V")});
+        inst.db().execute(
+            QStringLiteral("insert into F_ACT (ACTNO, TYPACTID, MIFID, ACTRDAT, ACTTHE) values (?,?,?,?,?)"),
+            {2, 7, a, QDate(2024, 9, 11), theme});
         inst.tdb.commit();
         core::TdmdMain dmd;
         dmd.setDatabaseName(inst.tdb.databasePath());
@@ -179,7 +190,8 @@ private slots:
                 QCOMPARE(t->border, int(report::BorderAll));
                 QVERIFY2(std::abs(t->rect.bottom() - titlesBottom) < 1, qPrintable(ctx));
                 const report::PageItem *num = page.first(QStringLiteral("num") + t->tag.mid(5));
-                QVERIFY2(std::abs(num->rect.top() - titlesBottom) < 1 && std::abs(num->rect.width() - t->rect.width()) < 1,
+                QVERIFY2(std::abs(num->rect.top() - titlesBottom) < 1 &&
+                             std::abs(num->rect.width() - t->rect.width()) < 1,
                          qPrintable(ctx));
                 x = t->rect.right();
                 // From the group title above (or the header's top) down:

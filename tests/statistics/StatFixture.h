@@ -7,7 +7,6 @@
 #include "core/Main_dmd.h"
 #include "platform/report/PageModel.h"
 
-
 namespace tlm::stattest {
 
 inline const QString kEtab = QStringLiteral("0690001A");

@@ -97,26 +97,26 @@ private slots:
         inst.db().execute(QStringLiteral("update F_MOTIF set FSELEC = 'F' where MOTID = 24"));
         inst.tdb.commit();
         const QDate day(2025, 3, 10);
-        auto add = [&](test::TestDatabase::Visit v, QList<int> motifs, QList<int> liaisons = {},
-                       QList<int> avis = {}, int dest = 1) {
+        auto add = [&](test::TestDatabase::Visit v, QList<int> motifs, QList<int> liaisons = {}, QList<int> avis = {},
+                       int dest = 1) {
             v.motifs = motifs;
             v.liaisons = liaisons;
             v.avis = avis;
             v.destid = dest;
             return inst.tdb.addVisit(v);
         };
-        add(inst.visit(day), {11, 17}, {1}, {1}, 2);                              // pupil of 3A
+        add(inst.visit(day), {11, 17}, {1}, {1}, 2); // pupil of 3A
         add(inst.visit(day, QStringLiteral("E"), QStringLiteral("4B")), {11}, {1, 2}, {}, 2);
-        add(inst.visit(day, QStringLiteral("P")), {11, 24}, {}, {1}, 1);          // staff
+        add(inst.visit(day, QStringLiteral("P")), {11, 24}, {}, {1}, 1); // staff
         auto wrong = inst.visit(day);
-        wrong.nature = QStringLiteral("E");                                        // erroneous
+        wrong.nature = QStringLiteral("E"); // erroneous
         add(wrong, {11}, {1}, {1}, 2);
         auto elsewhere = inst.visit(day);
         elsewhere.rne = kOtherEtab;
         add(elsewhere, {11}, {1}, {1}, 2);
-        add(inst.visit(QDate(2024, 12, 31)), {11}, {1}, {1}, 2);                  // before the period
+        add(inst.visit(QDate(2024, 12, 31)), {11}, {1}, {1}, 2); // before the period
         auto acc = inst.visit(day);
-        acc.accident = test::TestDatabase::Accident{};                             // type 1
+        acc.accident = test::TestDatabase::Accident{}; // type 1
         inst.tdb.addVisit(acc);
 
         TdmdStatCahier dmd(&inst.main, kEtab);
@@ -147,9 +147,9 @@ private slots:
         const StatCriteria all = range(from, kToday);
         const StatRows needs = dmd.count(TdmdStatCahier::Besoins, all);
         QCOMPARE(valueOf(needs, QStringLiteral("Difficultés scolaires")), 1.0);
-        QCOMPARE(valueOf(needs, QStringLiteral("Harcèlement")), 0.0);      // a row without records
+        QCOMPARE(valueOf(needs, QStringLiteral("Harcèlement")), 0.0);           // a row without records
         QCOMPARE(valueOf(needs, QStringLiteral("Conduites addictives")), -1.0); // withdrawn
-        QCOMPARE(valueOf(needs, QStringLiteral("Scolaire : E.P.S.")), -1.0); // accident types apart
+        QCOMPARE(valueOf(needs, QStringLiteral("Scolaire : E.P.S.")), -1.0);    // accident types apart
         QCOMPARE(valueOf(needs, QStringLiteral("Certificat médical")), -1.0);
         QCOMPARE(int(needs.size()), 24);
         QVERIFY(needs.front().label > needs.back().label); // label descending
@@ -184,7 +184,8 @@ private slots:
         QCOMPARE(texts(p, QStringLiteral("nom")), QStringList{QStringLiteral("Collège Jean Moulin")});
         QCOMPARE(texts(p, QStringLiteral("localite")), QStringList{QStringLiteral("LYON")});
         QCOMPARE(texts(p, QStringLiteral("edite")), QStringList{QStringLiteral("Edité le : 30/06/2025")});
-        QCOMPARE(texts(p, QStringLiteral("periode")), QStringList{QStringLiteral("Période du 01/01/2025 au 30/06/2025")});
+        QCOMPARE(texts(p, QStringLiteral("periode")),
+                 QStringList{QStringLiteral("Période du 01/01/2025 au 30/06/2025")});
         QVERIFY(p.first(QStringLiteral("sigle"))->font.bold);
         const QList<Bar> drawn = bars(p);
         QCOMPARE(drawn.size(), 24);
@@ -236,55 +237,56 @@ private slots:
         add(QStringLiteral("02"), 2, 1, 3, QStringLiteral("E"));
 
         {
-        TdmdStatAcc minor(&inst.main, kEtab, QStringLiteral("01"));
-        TdmdStatAcc declared(&inst.main, kEtab, QStringLiteral("02"));
-        const StatCriteria all = population(StatPopulation::All);
-        const StatRows placesMinor = minor.count(TdmdStatAcc::Lieux, all);
-        QCOMPARE(placesMinor.front().label, QStringLiteral("Cour de récréation")); // by id
-        QCOMPARE(placesMinor[0].value, 2.0);
-        QCOMPARE(placesMinor[1].value, 0.0);
-        QCOMPARE(placesMinor[2].value, 1.0);
-        const StatRows placesDeclared = declared.count(TdmdStatAcc::Lieux, all);
-        QCOMPARE(placesDeclared[0].value, 0.0);
-        QCOMPARE(placesDeclared[1].value, 1.0);
-        QCOMPARE(placesDeclared[2].value, 1.0);
-        QCOMPARE(valueOf(minor.count(TdmdStatAcc::Lieux, population(StatPopulation::Staff)),
-                         QStringLiteral("Gymnase")),
-                 1.0);
-        const StatRows natures3A = minor.count(TdmdStatAcc::Natures, population(StatPopulation::Division, QStringLiteral("3A")));
-        QCOMPARE(natures3A[0].value, 1.0); // lesion 1 in 3A; lesion 2 was in 4B
-        QCOMPARE(natures3A[1].value, 0.0);
+            TdmdStatAcc minor(&inst.main, kEtab, QStringLiteral("01"));
+            TdmdStatAcc declared(&inst.main, kEtab, QStringLiteral("02"));
+            const StatCriteria all = population(StatPopulation::All);
+            const StatRows placesMinor = minor.count(TdmdStatAcc::Lieux, all);
+            QCOMPARE(placesMinor.front().label, QStringLiteral("Cour de récréation")); // by id
+            QCOMPARE(placesMinor[0].value, 2.0);
+            QCOMPARE(placesMinor[1].value, 0.0);
+            QCOMPARE(placesMinor[2].value, 1.0);
+            const StatRows placesDeclared = declared.count(TdmdStatAcc::Lieux, all);
+            QCOMPARE(placesDeclared[0].value, 0.0);
+            QCOMPARE(placesDeclared[1].value, 1.0);
+            QCOMPARE(placesDeclared[2].value, 1.0);
+            QCOMPARE(
+                valueOf(minor.count(TdmdStatAcc::Lieux, population(StatPopulation::Staff)), QStringLiteral("Gymnase")),
+                1.0);
+            const StatRows natures3A =
+                minor.count(TdmdStatAcc::Natures, population(StatPopulation::Division, QStringLiteral("3A")));
+            QCOMPARE(natures3A[0].value, 1.0); // lesion 1 in 3A; lesion 2 was in 4B
+            QCOMPARE(natures3A[1].value, 0.0);
 
-        // Seats: the groups of the database's procedure, then seat by seat.
-        const StatRows groups = minor.countSeats(TdmdStatAcc::SeatGroups, all);
-        QCOMPARE(int(groups.size()), 6);
-        QCOMPARE(valueOf(groups, QStringLiteral("Tête et cou")), 1.0);
-        QCOMPARE(valueOf(groups, QStringLiteral("Membres supérieurs")), 1.0);
-        QCOMPARE(valueOf(groups, QStringLiteral("Membres inférieurs")), 1.0);
-        QCOMPARE(valueOf(minor.countSeats(TdmdStatAcc::SeatGroups, population(StatPopulation::Pupils)),
-                         QStringLiteral("Membres inférieurs")),
-                 0.0);
-        QCOMPARE(valueOf(declared.countSeats(TdmdStatAcc::SeatGroups, population(StatPopulation::Division)),
-                         QStringLiteral("Tête et cou")),
-                 0.0);
-        QCOMPARE(valueOf(declared.countSeats(TdmdStatAcc::Seats, all), QStringLiteral("Main")), 1.0);
+            // Seats: the groups of the database's procedure, then seat by seat.
+            const StatRows groups = minor.countSeats(TdmdStatAcc::SeatGroups, all);
+            QCOMPARE(int(groups.size()), 6);
+            QCOMPARE(valueOf(groups, QStringLiteral("Tête et cou")), 1.0);
+            QCOMPARE(valueOf(groups, QStringLiteral("Membres supérieurs")), 1.0);
+            QCOMPARE(valueOf(groups, QStringLiteral("Membres inférieurs")), 1.0);
+            QCOMPARE(valueOf(minor.countSeats(TdmdStatAcc::SeatGroups, population(StatPopulation::Pupils)),
+                             QStringLiteral("Membres inférieurs")),
+                     0.0);
+            QCOMPARE(valueOf(declared.countSeats(TdmdStatAcc::SeatGroups, population(StatPopulation::Division)),
+                             QStringLiteral("Tête et cou")),
+                     0.0);
+            QCOMPARE(valueOf(declared.countSeats(TdmdStatAcc::Seats, all), QStringLiteral("Main")), 1.0);
 
-        const report::PageModel seats = minor.layout(TdmdStatAcc::Sieges, population(StatPopulation::Pupils));
-        QCOMPARE(seats.pageCount(), 2);
-        for (const report::Page &p : seats.pages) {
-            QCOMPARE(texts(p, QStringLiteral("titre")),
-                     QStringList{QStringLiteral("Statistiques SIEGES LESIONS - Accident bénins")});
-            QCOMPARE(texts(p, QStringLiteral("titre2")), QStringList{QStringLiteral("(élèves)")});
-        }
-        QCOMPARE(bars(seats.pages[0]).size(), 6);
-        QCOMPARE(bars(seats.pages[1]).size(), 34);
-        QCOMPARE(markOf(seats.pages[1], QStringLiteral("Main")), QStringLiteral("1"));
-        QCOMPARE(markOf(seats.pages[1], QStringLiteral("Oeil")), QStringLiteral("1"));
-        QString why;
-        QVERIFY2(everythingReadable(seats, &why), qPrintable(why));
-        QCOMPARE(texts(declared.layout(TdmdStatAcc::Natures, all).pages[0], QStringLiteral("titre")),
-                 QStringList{QStringLiteral("Statistiques NATURES LESIONS - Accidents déclarés (élèves + personnels)")});
-
+            const report::PageModel seats = minor.layout(TdmdStatAcc::Sieges, population(StatPopulation::Pupils));
+            QCOMPARE(seats.pageCount(), 2);
+            for (const report::Page &p : seats.pages) {
+                QCOMPARE(texts(p, QStringLiteral("titre")),
+                         QStringList{QStringLiteral("Statistiques SIEGES LESIONS - Accident bénins")});
+                QCOMPARE(texts(p, QStringLiteral("titre2")), QStringList{QStringLiteral("(élèves)")});
+            }
+            QCOMPARE(bars(seats.pages[0]).size(), 6);
+            QCOMPARE(bars(seats.pages[1]).size(), 34);
+            QCOMPARE(markOf(seats.pages[1], QStringLiteral("Main")), QStringLiteral("1"));
+            QCOMPARE(markOf(seats.pages[1], QStringLiteral("Oeil")), QStringLiteral("1"));
+            QString why;
+            QVERIFY2(everythingReadable(seats, &why), qPrintable(why));
+            QCOMPARE(
+                texts(declared.layout(TdmdStatAcc::Natures, all).pages[0], QStringLiteral("titre")),
+                QStringList{QStringLiteral("Statistiques NATURES LESIONS - Accidents déclarés (élèves + personnels)")});
         }
 
         // Without the seat-group procedure: the seats' message.
@@ -362,9 +364,9 @@ private slots:
             inst.tdb.commit();
         };
         add(nurse, QDate(2025, 3, 1), projects[0], kept, 20);
-        add(nurse, QDate(2019, 3, 1), projects[0], kept, 5);      // long ago
+        add(nurse, QDate(2019, 3, 1), projects[0], kept, 5); // long ago
         add(nurse, QDate(2025, 3, 2), projects[1], withdrawn, 7);
-        add(other, QDate(2025, 3, 1), projects[0], kept, 100);    // another nurse
+        add(other, QDate(2025, 3, 1), projects[0], kept, 100);     // another nurse
         add(nurse, QDate(2025, 3, 1), projects[0], kept, 1000, 2); // a research action
 
         TdmdStatAct dmd(&inst.main, nurse, kEtab);
@@ -375,9 +377,9 @@ private slots:
         QCOMPARE(valueOf(perProject, QStringLiteral("Projet 01")), 25.0);
         QCOMPARE(valueOf(perProject, QStringLiteral("Projet 02")), 7.0);
         QCOMPARE(valueOf(perProject, QStringLiteral("Projet 03")), 0.0);
-        QCOMPARE(valueOf(dmd.count(TdmdStatAct::ParProjet, range(QDate(2025, 1, 1), kToday)),
-                         QStringLiteral("Projet 01")),
-                 20.0);
+        QCOMPARE(
+            valueOf(dmd.count(TdmdStatAct::ParProjet, range(QDate(2025, 1, 1), kToday)), QStringLiteral("Projet 01")),
+            20.0);
         const StatRows perTheme = dmd.count(TdmdStatAct::ParTheme, year);
         QCOMPARE(valueOf(perTheme, themes[1][1].toString()), 25.0);
         QCOMPARE(valueOf(perTheme, themes[0][1].toString()), -1.0);

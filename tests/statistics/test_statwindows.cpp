@@ -163,9 +163,9 @@ private slots:
         typeDate(frm.medAu, QStringLiteral("300625"));
         QTest::mouseClick(frm.okButton(), Qt::LeftButton);
         QCOMPARE(messages(), QStringList{});
-        QCOMPARE(jobNames(out.path()), (QStringList{QStringLiteral("Statistiques BESOINS"),
-                                                    QStringLiteral("Statistiques DESTINATIONS"),
-                                                    QStringLiteral("Statistiques ACCIDENTS")}));
+        QCOMPARE(jobNames(out.path()),
+                 (QStringList{QStringLiteral("Statistiques BESOINS"), QStringLiteral("Statistiques DESTINATIONS"),
+                              QStringLiteral("Statistiques ACCIDENTS")}));
         QVERIFY(!frm.isVisible());
         QCOMPARE(frm.result(), int(QDialog::Accepted));
     }
@@ -192,7 +192,8 @@ private slots:
         frm.medAu->clear();
         typeDate(frm.medAu, QStringLiteral("010725"));
         QTest::mouseClick(frm.findChild<QPushButton *>(QStringLiteral("cbxSiegesApercu")), Qt::LeftButton);
-        QCOMPARE(messages(), QStringList{QStringLiteral("La date de fin doit être inférieure ou égale à la date du jour !")});
+        QCOMPARE(messages(),
+                 QStringList{QStringLiteral("La date de fin doit être inférieure ou égale à la date du jour !")});
         QVERIFY(previews.isEmpty());
 
         frm.medAu->clear();

@@ -23,7 +23,10 @@ void FakeHost::SetToolbarState(int state)
     calls << QStringLiteral("SetToolbarState(%1)").arg(state);
 }
 
-void FakeHost::setCurrentPerson(int id, QChar kind) { m_context.setCurrentPerson(id, kind); }
+void FakeHost::setCurrentPerson(int id, QChar kind)
+{
+    m_context.setCurrentPerson(id, kind);
+}
 
 void FakeHost::SetCurrentEtab(const QString &uaarne)
 {
@@ -41,25 +44,55 @@ void FakeHost::OpenVisitWindow(QChar mode, int visitNumber)
     calls << QStringLiteral("OpenVisitWindow(%1,%2)").arg(mode).arg(visitNumber);
 }
 
-void FakeHost::OpenVisitHistory() { calls << QStringLiteral("OpenVisitHistory"); }
+void FakeHost::OpenVisitHistory()
+{
+    calls << QStringLiteral("OpenVisitHistory");
+}
 
-void FakeHost::OpenPreviousYears() { calls << QStringLiteral("OpenPreviousYears"); }
+void FakeHost::OpenPreviousYears()
+{
+    calls << QStringLiteral("OpenPreviousYears");
+}
 
-void FakeHost::OpenMedicalRecord(QChar page) { calls << QStringLiteral("OpenMedicalRecord(%1)").arg(page); }
+void FakeHost::OpenMedicalRecord(QChar page)
+{
+    calls << QStringLiteral("OpenMedicalRecord(%1)").arg(page);
+}
 
-void FakeHost::RefreshListWindows() { calls << QStringLiteral("RefreshListWindows"); }
+void FakeHost::RefreshListWindows()
+{
+    calls << QStringLiteral("RefreshListWindows");
+}
 
-void FakeHost::LocatePerson(int id) { calls << QStringLiteral("LocatePerson(%1)").arg(id); }
+void FakeHost::LocatePerson(int id)
+{
+    calls << QStringLiteral("LocatePerson(%1)").arg(id);
+}
 
-void FakeHost::BuildEtabMenu() { calls << QStringLiteral("BuildEtabMenu"); }
+void FakeHost::BuildEtabMenu()
+{
+    calls << QStringLiteral("BuildEtabMenu");
+}
 
-void FakeHost::BuildUserMenu() { calls << QStringLiteral("BuildUserMenu"); }
+void FakeHost::BuildUserMenu()
+{
+    calls << QStringLiteral("BuildUserMenu");
+}
 
-void FakeHost::showHelp(int topic) { calls << QStringLiteral("showHelp(%1)").arg(topic); }
+void FakeHost::showHelp(int topic)
+{
+    calls << QStringLiteral("showHelp(%1)").arg(topic);
+}
 
-void FakeHost::CheckSchoolYear() { calls << QStringLiteral("CheckSchoolYear"); }
+void FakeHost::CheckSchoolYear()
+{
+    calls << QStringLiteral("CheckSchoolYear");
+}
 
-void FakeHost::addFactory(frame::ChildKind kind, frame::ChildFactory factory) { factories.insert(kind, std::move(factory)); }
+void FakeHost::addFactory(frame::ChildKind kind, frame::ChildFactory factory)
+{
+    factories.insert(kind, std::move(factory));
+}
 
 void FakeHost::addCommand(const frame::CommandSpec &spec, frame::CommandHandler handler)
 {

@@ -11,33 +11,34 @@
 
 namespace tlm::test {
 
-class InstalledMachine {
+class InstalledMachine
+{
 public:
-  // attach: whether the fixture keeps the main database attached.
-  explicit InstalledMachine(bool attach = false);
-  ~InstalledMachine();
+    // attach: whether the fixture keeps the main database attached.
+    explicit InstalledMachine(bool attach = false);
+    ~InstalledMachine();
 
-  bool isValid() const { return m_error.isEmpty(); }
-  QString error() const { return m_error; }
-  TestDatabase &main() { return *m_main; }
-  maint::TParamInstall &params() { return m_params; }
+    bool isValid() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    TestDatabase &main() { return *m_main; }
+    maint::TParamInstall &params() { return m_params; }
 
-  static QString appCode() { return QStringLiteral("TELMORA"); }
-  static QString ibRoot() { return QStringLiteral("C:\\Program Files\\InterBase"); }
-  static QString paramFile() { return QStringLiteral("C:\\WinAppli\\ORV_Inst\\Param\\Orv_Inst.ini"); }
-  static QString catalogue() { return QStringLiteral("C:\\WinData\\ORV_Svg\\ORV_Svg.gdb"); }
-  static QString mainDatabase() { return QStringLiteral("C:\\Telmora\\Data\\telmora.gdb"); }
-  // The built empty catalogue.
-  static QString catalogueImage();
+    static QString appCode() { return QStringLiteral("TELMORA"); }
+    static QString ibRoot() { return QStringLiteral("C:\\Program Files\\InterBase"); }
+    static QString paramFile() { return QStringLiteral("C:\\WinAppli\\ORV_Inst\\Param\\Orv_Inst.ini"); }
+    static QString catalogue() { return QStringLiteral("C:\\WinData\\ORV_Svg\\ORV_Svg.gdb"); }
+    static QString mainDatabase() { return QStringLiteral("C:\\Telmora\\Data\\telmora.gdb"); }
+    // The built empty catalogue.
+    static QString catalogueImage();
 
-  // Registers another application's databases (Windows-form paths) in the catalogue.
-  bool registerApplication(const QString &code, const QStringList &databases,
-                           const QString &group = QStringLiteral("ORVANDIE"));
+    // Registers another application's databases (Windows-form paths) in the catalogue.
+    bool registerApplication(const QString &code, const QStringList &databases,
+                             const QString &group = QStringLiteral("ORVANDIE"));
 
 private:
-  std::unique_ptr<TestDatabase> m_main;
-  maint::TParamInstall m_params;
-  QString m_error;
+    std::unique_ptr<TestDatabase> m_main;
+    maint::TParamInstall m_params;
+    QString m_error;
 };
 
-}  // namespace tlm::test
+} // namespace tlm::test

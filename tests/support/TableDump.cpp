@@ -32,21 +32,36 @@ QString checkedIdentifier(const QString &name)
 QString typeName(const FbField &f)
 {
     switch (f.type) {
-    case FbFieldType::SmallInt: return QStringLiteral("smallint");
-    case FbFieldType::Integer: return QStringLiteral("integer");
-    case FbFieldType::BigInt: return QStringLiteral("bigint");
-    case FbFieldType::Numeric: return QStringLiteral("numeric(%1)").arg(-f.scale);
-    case FbFieldType::Float: return QStringLiteral("float");
-    case FbFieldType::Double: return QStringLiteral("double");
-    case FbFieldType::Char: return QStringLiteral("char(%1)").arg(f.width);
-    case FbFieldType::VarChar: return QStringLiteral("varchar(%1)").arg(f.width);
-    case FbFieldType::Date: return QStringLiteral("date");
-    case FbFieldType::Time: return QStringLiteral("time");
-    case FbFieldType::Timestamp: return QStringLiteral("timestamp");
-    case FbFieldType::TextBlob: return QStringLiteral("textblob");
-    case FbFieldType::BinaryBlob: return QStringLiteral("blob");
-    case FbFieldType::Boolean: return QStringLiteral("boolean");
-    default: return QStringLiteral("type%1").arg(f.sqlType);
+    case FbFieldType::SmallInt:
+        return QStringLiteral("smallint");
+    case FbFieldType::Integer:
+        return QStringLiteral("integer");
+    case FbFieldType::BigInt:
+        return QStringLiteral("bigint");
+    case FbFieldType::Numeric:
+        return QStringLiteral("numeric(%1)").arg(-f.scale);
+    case FbFieldType::Float:
+        return QStringLiteral("float");
+    case FbFieldType::Double:
+        return QStringLiteral("double");
+    case FbFieldType::Char:
+        return QStringLiteral("char(%1)").arg(f.width);
+    case FbFieldType::VarChar:
+        return QStringLiteral("varchar(%1)").arg(f.width);
+    case FbFieldType::Date:
+        return QStringLiteral("date");
+    case FbFieldType::Time:
+        return QStringLiteral("time");
+    case FbFieldType::Timestamp:
+        return QStringLiteral("timestamp");
+    case FbFieldType::TextBlob:
+        return QStringLiteral("textblob");
+    case FbFieldType::BinaryBlob:
+        return QStringLiteral("blob");
+    case FbFieldType::Boolean:
+        return QStringLiteral("boolean");
+    default:
+        return QStringLiteral("type%1").arg(f.sqlType);
     }
 }
 
@@ -109,11 +124,11 @@ int compareValues(const QVariant &a, const QVariant &b)
 QStringList userTables(tlm::db::FbDatabase &db, FbTransaction *tr)
 {
     QStringList names;
-    for (const QVariantList &row : db.selectRows(
-             QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS "
-                            "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$VIEW_BLR is null "
-                            "order by RDB$RELATION_NAME"),
-             {}, tr))
+    for (const QVariantList &row :
+         db.selectRows(QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS "
+                                      "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$VIEW_BLR is null "
+                                      "order by RDB$RELATION_NAME"),
+                       {}, tr))
         names << row.value(0).toString().trimmed();
     return names;
 }
@@ -121,12 +136,12 @@ QStringList userTables(tlm::db::FbDatabase &db, FbTransaction *tr)
 QStringList keyColumns(tlm::db::FbDatabase &db, FbTransaction *tr, const QString &table)
 {
     QStringList cols;
-    for (const QVariantList &row : db.selectRows(
-             QStringLiteral("select S.RDB$FIELD_NAME from RDB$RELATION_CONSTRAINTS C "
-                            "join RDB$INDEX_SEGMENTS S on S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                            "where C.RDB$RELATION_NAME = ? and C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-                            "order by S.RDB$FIELD_POSITION"),
-             {table}, tr))
+    for (const QVariantList &row :
+         db.selectRows(QStringLiteral("select S.RDB$FIELD_NAME from RDB$RELATION_CONSTRAINTS C "
+                                      "join RDB$INDEX_SEGMENTS S on S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                                      "where C.RDB$RELATION_NAME = ? and C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                                      "order by S.RDB$FIELD_POSITION"),
+                       {table}, tr))
         cols << row.value(0).toString().trimmed();
     return cols;
 }

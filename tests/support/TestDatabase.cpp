@@ -21,8 +21,14 @@ namespace tlm::test {
 
 namespace {
 
-QVariant text(const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); }
-QVariant date(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); }
+QVariant text(const QString &s)
+{
+    return s.isEmpty() ? QVariant() : QVariant(s);
+}
+QVariant date(const QDate &d)
+{
+    return d.isValid() ? QVariant(d) : QVariant();
+}
 
 } // namespace
 
@@ -74,8 +80,7 @@ TestDatabase::TestDatabase(bool attach)
         m_error = QStringLiteral("cannot copy the database image ") + imagePath();
         return;
     }
-    QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner
-                                              | QFile::ReadGroup | QFile::WriteGroup);
+    QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
     m_db.setDatabaseName(databasePath());
     m_db.setUserName(QStringLiteral("TELMORA"));
     m_db.setPassword(QStringLiteral("telmora"));
@@ -109,12 +114,30 @@ void TestDatabase::commit()
         m_db.defaultTransaction()->commit();
 }
 
-QString TestDatabase::rootDir() const { return m_dir.path(); }
-QString TestDatabase::orvRoot() const { return m_dir.filePath(QStringLiteral("orv")); }
-QString TestDatabase::appDir() const { return m_dir.filePath(QStringLiteral("orv/C/Telmora")); }
-QString TestDatabase::dataDir() const { return m_dir.filePath(QStringLiteral("orv/C/Telmora/Data")); }
-QString TestDatabase::tmpDir() const { return m_dir.filePath(QStringLiteral("orv/C/Telmora/Tmp")); }
-QString TestDatabase::databasePath() const { return m_dir.filePath(QStringLiteral("orv/C/Telmora/Data/telmora.gdb")); }
+QString TestDatabase::rootDir() const
+{
+    return m_dir.path();
+}
+QString TestDatabase::orvRoot() const
+{
+    return m_dir.filePath(QStringLiteral("orv"));
+}
+QString TestDatabase::appDir() const
+{
+    return m_dir.filePath(QStringLiteral("orv/C/Telmora"));
+}
+QString TestDatabase::dataDir() const
+{
+    return m_dir.filePath(QStringLiteral("orv/C/Telmora/Data"));
+}
+QString TestDatabase::tmpDir() const
+{
+    return m_dir.filePath(QStringLiteral("orv/C/Telmora/Tmp"));
+}
+QString TestDatabase::databasePath() const
+{
+    return m_dir.filePath(QStringLiteral("orv/C/Telmora/Data/telmora.gdb"));
+}
 
 bool TestDatabase::installMachine(const QString &yearChangeDay)
 {
@@ -149,10 +172,9 @@ bool TestDatabase::secureDatabase()
 
 int TestDatabase::nextId(const QString &procedure)
 {
-    static const QStringList known = {
-        QStringLiteral("INC_GENERAL_ID"), QStringLiteral("INC_PASSAGE_ID"),
-        QStringLiteral("INC_PERSON_ID"), QStringLiteral("INC_PROJET_ID"),
-        QStringLiteral("INC_ACTIVITE_ID"), QStringLiteral("INC_PASSHIST_ID")};
+    static const QStringList known = {QStringLiteral("INC_GENERAL_ID"),  QStringLiteral("INC_PASSAGE_ID"),
+                                      QStringLiteral("INC_PERSON_ID"),   QStringLiteral("INC_PROJET_ID"),
+                                      QStringLiteral("INC_ACTIVITE_ID"), QStringLiteral("INC_PASSHIST_ID")};
     if (!known.contains(procedure))
         throw FbError(QStringLiteral("unknown procedure ") + procedure);
     return m_db.selectValue(QStringLiteral("select NEW_ID from ") + procedure).toInt();
@@ -169,8 +191,8 @@ int TestDatabase::addEtab(const QString &rne, const QString &name, const QString
     const int id = nextId(QStringLiteral("INC_GENERAL_ID"));
     m_db.execute(QStringLiteral("insert into F_UAA (UAAID,UAARNE,UAADNP,UAASIG,UAAADR,UAACPL,UAALDS) "
                                 "values (?,?,?,?,?,?,?)"),
-                 {id, rne, name, text(sigle), QStringLiteral("1 rue de l'Ecole"),
-                  QStringLiteral("69000"), QStringLiteral("LYON")});
+                 {id, rne, name, text(sigle), QStringLiteral("1 rue de l'Ecole"), QStringLiteral("69000"),
+                  QStringLiteral("LYON")});
     commit();
     return id;
 }
@@ -204,12 +226,10 @@ void TestDatabase::addLogin(const QString &login, const QString &password, int m
 int TestDatabase::addPupil(const Pupil &p)
 {
     const int id = nextId(QStringLiteral("INC_PERSON_ID"));
-    m_db.execute(QStringLiteral(
-                     "insert into F_ELE (ELEID,ELENOET,ELENOM,ELEPRE,ELEDATNAIS,ELESEXE,ELEREG,"
-                     "DIVCOD,ERENO,UAARNE,PRESENT) values (?,?,?,?,?,?,?,?,?,?,?)"),
-                 {id, text(p.noet), p.nom, p.prenom, date(p.naissance), p.sexe, text(p.regime),
-                  text(p.division), p.ereno > 0 ? QVariant(p.ereno) : QVariant(), p.rne,
-                  p.present});
+    m_db.execute(QStringLiteral("insert into F_ELE (ELEID,ELENOET,ELENOM,ELEPRE,ELEDATNAIS,ELESEXE,ELEREG,"
+                                "DIVCOD,ERENO,UAARNE,PRESENT) values (?,?,?,?,?,?,?,?,?,?,?)"),
+                 {id, text(p.noet), p.nom, p.prenom, date(p.naissance), p.sexe, text(p.regime), text(p.division),
+                  p.ereno > 0 ? QVariant(p.ereno) : QVariant(), p.rne, p.present});
     commit();
     return id;
 }
@@ -228,40 +248,34 @@ int TestDatabase::addVisit(const Visit &v)
 {
     const int pnum = nextId(QStringLiteral("INC_PASSAGE_ID"));
     const bool horsPresence = v.nature == QLatin1String("H");
-    m_db.execute(QStringLiteral(
-                     "insert into F_PASSAG (PNUM,PDA,PHA,PHD,PELEREG,PDIVCOD,PNAT,PAU,PSY,PSD,"
-                     "DESTID,IMIFIF,PERSNUM,PERSCAT,UAARNE) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                 {pnum, date(v.date), v.arrivee, horsPresence ? QVariant() : text(v.depart),
-                  text(v.regime), text(v.division), v.nature, QStringLiteral("N"),
-                  text(v.symptomes), text(v.soins),
-                  horsPresence ? QVariant() : QVariant(v.destid),
-                  v.nurse > 0 ? QVariant(v.nurse) : QVariant(), v.persnum, v.perscat, v.rne});
+    m_db.execute(QStringLiteral("insert into F_PASSAG (PNUM,PDA,PHA,PHD,PELEREG,PDIVCOD,PNAT,PAU,PSY,PSD,"
+                                "DESTID,IMIFIF,PERSNUM,PERSCAT,UAARNE) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                 {pnum, date(v.date), v.arrivee, horsPresence ? QVariant() : text(v.depart), text(v.regime),
+                  text(v.division), v.nature, QStringLiteral("N"), text(v.symptomes), text(v.soins),
+                  horsPresence ? QVariant() : QVariant(v.destid), v.nurse > 0 ? QVariant(v.nurse) : QVariant(),
+                  v.persnum, v.perscat, v.rne});
     for (int m : v.motifs)
-        m_db.execute(QStringLiteral("insert into F_PASMOT (PNUM,MOTID,MOTTY) values (?,?,'*')"),
-                     {pnum, m});
+        m_db.execute(QStringLiteral("insert into F_PASMOT (PNUM,MOTID,MOTTY) values (?,?,'*')"), {pnum, m});
     for (int l : v.liaisons)
         m_db.execute(QStringLiteral("insert into F_LIAIEL (PNUM,LIAIID) values (?,?)"), {pnum, l});
     for (const QString &ar : v.aRevoir)
         m_db.execute(QStringLiteral("insert into F_PASAR (PNUM,ARID) values (?,?)"), {pnum, ar});
     for (int a : v.avis)
-        m_db.execute(QStringLiteral("insert into F_PASAVI (PNUM,AVISID,RETOUR) values (?,?,'N')"),
-                     {pnum, a});
+        m_db.execute(QStringLiteral("insert into F_PASAVI (PNUM,AVISID,RETOUR) values (?,?,'N')"), {pnum, a});
     if (v.accident) {
         const Accident &a = *v.accident;
-        m_db.execute(QStringLiteral("insert into F_PASMOT (PNUM,MOTID,MOTTY) values (?,?,'*')"),
-                     {pnum, a.type});
-        m_db.execute(QStringLiteral(
-                         "insert into F_ACC (PNUM,ACCDATE,ACCHEURE,ACCNAT,LIEUID,SIEGLI,LESID,"
-                         "PERSNUM,PERSCAT) values (?,?,?,?,?,?,?,?,?)"),
-                     {pnum, date(a.date.isValid() ? a.date : v.date), a.heure, text(a.nature),
-                      a.lieu, a.siege, a.lesion, v.persnum, v.perscat});
+        m_db.execute(QStringLiteral("insert into F_PASMOT (PNUM,MOTID,MOTTY) values (?,?,'*')"), {pnum, a.type});
+        m_db.execute(QStringLiteral("insert into F_ACC (PNUM,ACCDATE,ACCHEURE,ACCNAT,LIEUID,SIEGLI,LESID,"
+                                    "PERSNUM,PERSCAT) values (?,?,?,?,?,?,?,?,?)"),
+                     {pnum, date(a.date.isValid() ? a.date : v.date), a.heure, text(a.nature), a.lieu, a.siege,
+                      a.lesion, v.persnum, v.perscat});
     }
     for (const Dispense &d : v.dispenses)
         m_db.execute(QStringLiteral("insert into F_DISPEL (DISPI,PNUM,MIFID,DISPDD,DISPDF,DISPMF,DISPOBS) "
                                     "values (?,?,?,?,?,?,?)"),
                      {d.type, pnum, v.nurse > 0 ? QVariant(v.nurse) : QVariant(),
-                      date(d.debut.isValid() ? d.debut : v.date),
-                      date(d.fin.isValid() ? d.fin : v.date), d.auteur, text(d.obs)});
+                      date(d.debut.isValid() ? d.debut : v.date), date(d.fin.isValid() ? d.fin : v.date), d.auteur,
+                      text(d.obs)});
     if (!v.poids.isEmpty())
         m_db.execute(QStringLiteral("insert into F_IMC (PNUM,ELEID,IMCPOIDS,IMCTAILLE) values (?,?,?,?)"),
                      {pnum, v.persnum, v.poids, text(v.taille)});
@@ -306,14 +320,13 @@ int TestDatabase::addProject(const QString &label)
     return id;
 }
 
-int TestDatabase::addActivity(int type, int mifid, const QDate &when, const QString &theme,
-                              int projid, int eleves)
+int TestDatabase::addActivity(int type, int mifid, const QDate &when, const QString &theme, int projid, int eleves)
 {
     const int id = nextId(QStringLiteral("INC_ACTIVITE_ID"));
     m_db.execute(QStringLiteral("insert into F_ACT (ACTNO,TYPACTID,MIFID,PROJID,ACTRDAT,ACTTHE,ACTEDUNB) "
                                 "values (?,?,?,?,?,?,?)"),
-                 {id, type, mifid, projid > 0 ? QVariant(projid) : QVariant(), date(when),
-                  text(theme), eleves > 0 ? QVariant(eleves) : QVariant()});
+                 {id, type, mifid, projid > 0 ? QVariant(projid) : QVariant(), date(when), text(theme),
+                  eleves > 0 ? QVariant(eleves) : QVariant()});
     commit();
     return id;
 }

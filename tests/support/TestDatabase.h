@@ -75,7 +75,8 @@ public:
     void addLogin(const QString &login, const QString &password, int mifid);
 
     // ---- people
-    struct Pupil {
+    struct Pupil
+    {
         QString nom = QStringLiteral("DURAND");
         QString prenom = QStringLiteral("Léa");
         QDate naissance = QDate(2012, 3, 14);
@@ -83,13 +84,14 @@ public:
         QString rne;
         QString division = QStringLiteral("6A");
         QString present = QStringLiteral("O");
-        QString noet;             // ELENOET ("00123"), empty for hand entries
+        QString noet; // ELENOET ("00123"), empty for hand entries
         QString regime = QStringLiteral("2");
-        int ereno = 0;            // 0: none
+        int ereno = 0; // 0: none
     };
     int addPupil(const Pupil &p);
 
-    struct Staff {
+    struct Staff
+    {
         QString nom = QStringLiteral("MARTIN");
         QString prenom = QStringLiteral("PAUL");
         QString rne;
@@ -99,20 +101,23 @@ public:
     int addStaff(const Staff &s);
 
     // ---- visits
-    struct Accident {
-        QDate date;               // the visit's date when null
+    struct Accident
+    {
+        QDate date; // the visit's date when null
         QString heure = QStringLiteral("10:00");
-        QString nature = QStringLiteral("01");  // ACCNAT, empty for none
-        int type = 1;             // accident type (F_PASMOT row)
+        QString nature = QStringLiteral("01"); // ACCNAT, empty for none
+        int type = 1;                          // accident type (F_PASMOT row)
         int lieu = 1, siege = 35, lesion = 1;
     };
-    struct Dispense {
+    struct Dispense
+    {
         int type = 3;
         QDate debut, fin;
         QString auteur = QStringLiteral("02");
         QString obs;
     };
-    struct Visit {
+    struct Visit
+    {
         int persnum = 0;
         QString perscat = QStringLiteral("E");
         QString rne;
@@ -121,18 +126,18 @@ public:
         QString depart = QStringLiteral("10:15");
         QString nature = QStringLiteral("P");
         int destid = 1;
-        int nurse = 0;            // IMIFIF
-        QString division;         // PDIVCOD
-        QString regime;           // PELEREG
+        int nurse = 0;    // IMIFIF
+        QString division; // PDIVCOD
+        QString regime;   // PELEREG
         QString symptomes, soins;
-        QList<int> motifs;        // needs, follow-ups, certificate (33)
+        QList<int> motifs; // needs, follow-ups, certificate (33)
         QList<int> liaisons;
-        QStringList aRevoir;      // F_PASAR codes
-        QList<int> avis;          // F_PASAVI notices
+        QStringList aRevoir; // F_PASAR codes
+        QList<int> avis;     // F_PASAVI notices
         std::optional<Accident> accident;
         QList<Dispense> dispenses;
-        QString poids, taille;    // F_IMC when a weight is given
-        bool depistage = false;   // an F_DEPINF row (hearing and sight done)
+        QString poids, taille;  // F_IMC when a weight is given
+        bool depistage = false; // an F_DEPINF row (hearing and sight done)
     };
     int addVisit(const Visit &v);
 
@@ -142,8 +147,7 @@ public:
     void addVaccination(int eleid, int vaccid, const QDate &date, const QString &nature);
 
     // ---- activities
-    int addActivity(int type, int mifid, const QDate &date, const QString &theme,
-                    int projid = 0, int eleves = 0);
+    int addActivity(int type, int mifid, const QDate &date, const QString &theme, int projid = 0, int eleves = 0);
     int addProject(const QString &label);
 
     // Next value of an INC_* procedure ("INC_PERSON_ID", ...).

@@ -25,8 +25,8 @@ struct Seed
     TestDatabase tdb;
     tlm::db::FbDatabase app;
     int nurse = 0;
-    int pupil = 0, handPupil = 0, gonePupil = 0;   // PRESENT O, A, N
-    int staff = 0, external = 0, goneStaff = 0;    // PRESENT O, E, N
+    int pupil = 0, handPupil = 0, gonePupil = 0; // PRESENT O, A, N
+    int staff = 0, external = 0, goneStaff = 0;  // PRESENT O, E, N
     int visitFull = 0, visitErroneous = 0, visitHand = 0, visitGone = 0;
     int visitStaff = 0, visitExternal = 0, visitGoneStaff = 0;
 
@@ -129,7 +129,8 @@ struct Seed
         addHistory(goneStaff, QStringLiteral("2005"), QStringLiteral("P"));
         addHistory(pupil, QStringLiteral("ABCD"));
 
-        tdb.addActivity(1, nurse, QDate(2006, 10, 3), QStringLiteral("Sommeil"), tdb.addProject(QStringLiteral("Hygiène")));
+        tdb.addActivity(1, nurse, QDate(2006, 10, 3), QStringLiteral("Sommeil"),
+                        tdb.addProject(QStringLiteral("Hygiène")));
         const int otherNurse = tdb.addHealthStaff(QStringLiteral("MARTIN"), QStringLiteral("Berthe"));
         tdb.addActivity(6, otherNurse, QDate(2006, 10, 4), QStringLiteral("Réunion"));
 
@@ -179,8 +180,8 @@ struct Seed
         auto &db = tdb.db();
         db.executeImmediate(QStringLiteral("CREATE EXCEPTION E_INJECTED 'injected failure'"));
         tdb.commit();
-        db.executeImmediate(QStringLiteral("CREATE TRIGGER T_INJECTED FOR %1 %2 %3 AS BEGIN %4 END")
-                                .arg(table, when, event, body));
+        db.executeImmediate(
+            QStringLiteral("CREATE TRIGGER T_INJECTED FOR %1 %2 %3 AS BEGIN %4 END").arg(table, when, event, body));
         tdb.commit();
     }
 };

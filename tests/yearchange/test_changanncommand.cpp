@@ -30,7 +30,7 @@ namespace {
 class Driver : public QObject
 {
 public:
-    QStringList presses;   // object names of the change window's buttons
+    QStringList presses; // object names of the change window's buttons
     QString login, password;
     QStringList seen;
 
@@ -150,7 +150,7 @@ private slots:
                                        QStringLiteral("Changement d'année terminé.")}));
         QCOMPARE(frm.context().SchoolYear(), 2007);
         QCOMPARE(frm.panel(2)->text(), QStringLiteral(" Année scolaire TELMORA en cours : 2007-2008"));
-        QVERIFY(!change->isEnabled());  // the next change is due on 01/09/2008
+        QVERIFY(!change->isEnabled()); // the next change is due on 01/09/2008
         // The next visit of the new year is number 1.
         QCOMPARE(dmd.NewVisitId(), 1);
         frm.shutdown();

@@ -71,8 +71,8 @@ private slots:
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
         QCOMPARE(frm.windowTitle(), QStringLiteral("Changement d'année scolaire TELMORA"));
-        QCOMPARE(text(&frm, "lblAvertissement"),
-                 QStringLiteral("Cette opération étant irréversible, ne poursuivez la procédure qu'après avoir effectué une sauvegarde."));
+        QCOMPARE(text(&frm, "lblAvertissement"), QStringLiteral("Cette opération étant irréversible, ne poursuivez la "
+                                                                "procédure qu'après avoir effectué une sauvegarde."));
         QCOMPARE(text(&frm, "lblAnnee"), QStringLiteral("Vous allez passer à l'année scolaire 2007-2008"));
         QCOMPARE(text(&frm, "lblExplication"),
                  QStringLiteral("Cliquez sur \"Exécuter\" pour effectuer le changement d'année scolaire."));
@@ -113,14 +113,16 @@ private slots:
     // Each outcome's message; the school year is read again only after a commit.
     void outcomeMessages_data()
     {
-        QTest::addColumn<QString>("failingTable");  // "" none
+        QTest::addColumn<QString>("failingTable"); // "" none
         QTest::addColumn<bool>("runTwice");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("committed");
         QTest::newRow("done") << QString() << false << "Information: Changement d'année terminé." << true;
         QTest::newRow("failure") << QStringLiteral("H_PASMOT") << false
-                                 << "Error: Echec du changement d'année : \rErreur pendant l'historisation des passages" << false;
-        QTest::newRow("already done") << QString() << true << "Error: Changement d'année scolaire déjà effectué" << false;
+                                 << "Error: Echec du changement d'année : \rErreur pendant l'historisation des passages"
+                                 << false;
+        QTest::newRow("already done") << QString() << true << "Error: Changement d'année scolaire déjà effectué"
+                                      << false;
     }
     void outcomeMessages()
     {
@@ -153,7 +155,7 @@ private slots:
         QCOMPARE(changed.count(), committed ? 1 : 0);
         QCOMPARE(frm.result(), int(committed ? QDialog::Accepted : QDialog::Rejected));
         QVERIFY(!frm.isVisible());
-        QCOMPARE(progressShown, !runTwice);  // a closed year is refused before any progress
+        QCOMPARE(progressShown, !runTwice); // a closed year is refused before any progress
     }
 
     // "Annuler" of the progress window during the archiving: nothing changed,
@@ -184,7 +186,8 @@ private slots:
             MessageService::pushAnswer(ui::mbYes);
             clickExecuter(frm);
             QCOMPARE(seen, QStringList{QStringLiteral("Historisation des passages ...")});
-            QCOMPARE(shown().last(), QStringLiteral("Information: Changement d'année annulé : aucune donnée n'a été modifiée."));
+            QCOMPARE(shown().last(),
+                     QStringLiteral("Information: Changement d'année annulé : aucune donnée n'a été modifiée."));
             QCOMPARE(frm.result(), int(QDialog::Rejected));
         }
         const QString diff = tlm::test::firstDifference(before, s.dump());

@@ -7,8 +7,7 @@
 
 namespace tlm::container {
 
-TFormDesinstallation::TFormDesinstallation(QWidget *parent)
-    : QWidget(parent, Qt::Window)
+TFormDesinstallation::TFormDesinstallation(QWidget *parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FormDesinstallation"));
     setWindowTitle(QStringLiteral("Désinstallation de Telmora"));

@@ -26,14 +26,13 @@ const QString kTitle = QStringLiteral("Sécurisation");
 const QString kButton = QStringLiteral("Cliquez ici pour resécuriser la base TELMORA");
 const QString kLoginIncorrect = QStringLiteral("Login incorrect");
 const QString kLoginFailed = QStringLiteral("Echec de la connexion");
-const QString kStillInUse = QStringLiteral(
-    "Le module de sauvegarde est encore en cours d'exécution.\r\n"
-    "Veuillez attendre la fin du traitement avant de resécuriser la base TELMORA.");
+const QString kStillInUse =
+    QStringLiteral("Le module de sauvegarde est encore en cours d'exécution.\r\n"
+                   "Veuillez attendre la fin du traitement avant de resécuriser la base TELMORA.");
 } // namespace
 
 TFormSecurisation::TFormSecurisation(TTache task, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_session(task)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_session(task)
 {
     setObjectName(QStringLiteral("FormSecurisation"));
     setWindowTitle(kCaption);

@@ -19,9 +19,8 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcContainer, "telmora.container")
 
-const QString kInUseUninstall = QStringLiteral(
-    "La base TELMORA est en cours d'utilisation par un autre module.\r\n"
-    "Veuillez le quitter avant de désinstaller TELMORA.");
+const QString kInUseUninstall = QStringLiteral("La base TELMORA est en cours d'utilisation par un autre module.\r\n"
+                                               "Veuillez le quitter avant de désinstaller TELMORA.");
 const QString kRootRefused = QStringLiteral("Le répertoire %1 ne peut pas être supprimé.");
 const QString kDeleteFailed = QStringLiteral("Impossible de supprimer le répertoire %1");
 
@@ -46,10 +45,7 @@ bool databasesInUse(const QString &dataDir)
 
 // ------------------------------------------------------------------ TLM_Rest, TLM_Opt
 
-TSessionAdmin::TSessionAdmin(TTache task)
-    : m_task(task)
-{
-}
+TSessionAdmin::TSessionAdmin(TTache task) : m_task(task) {}
 
 void TSessionAdmin::setDataDir(const QString &dir)
 {

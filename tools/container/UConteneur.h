@@ -14,7 +14,10 @@
 namespace tlm::container {
 
 // The backup tool's task these utilities start it for.
-enum class TTache { Rst, Opt };
+enum class TTache {
+    Rst,
+    Opt
+};
 
 // Where the backup tool is installed and how it is started.
 inline const QString kBackupToolFolder = QStringLiteral("C:\\WinAppli\\ORV_Svg");
@@ -45,10 +48,10 @@ public:
     core::TSecure &secure() { return m_secure; }
 
     enum class Attempt {
-        Granted,        // the container is open, the connection closed
-        NotAdmin,       // nothing done
-        WrongPassword,  // the container is secured again
-        NotOpened,      // the container could not be opened (its message was shown)
+        Granted,       // the container is open, the connection closed
+        NotAdmin,      // nothing done
+        WrongPassword, // the container is secured again
+        NotOpened,     // the container could not be opened (its message was shown)
     };
     // One try of the administrator check. An error while connecting or reading
     // the users still grants (a damaged database must still reach the restore,
@@ -61,10 +64,10 @@ public:
     bool backupToolRunning() const;
 
     enum class Resecure {
-        Secured,  // the databases are back in the container
-        Nothing,  // nothing was outside the container
-        InUse,    // refused: the backup tool or another program still uses them
-        Failed,   // securing failed (its message was shown)
+        Secured, // the databases are back in the container
+        Nothing, // nothing was outside the container
+        InUse,   // refused: the backup tool or another program still uses them
+        Failed,  // securing failed (its message was shown)
     };
     // Closes the connection and puts the databases back into the container,
     // unless a program still uses them. Only what this session took out is
@@ -98,7 +101,11 @@ public:
     // missing registry value reads "Default") names no folder of the
     // installation; a drive's root, a share's root, the machine's root folder
     // (or one above it) are never deleted. Empty when the folder may go.
-    enum class Refusal { None, NotSet, Root };
+    enum class Refusal {
+        None,
+        NotSet,
+        Root
+    };
     static Refusal refusalFor(const QString &value, const QString &native);
 
 private:

@@ -58,8 +58,14 @@ const std::array<TMethodDef, MethodCount> kMethods = {{
 }};
 } // namespace
 
-const TMethodDef &MethodDef(int methodNo) { return kMethods.at(methodNo - 1); }
+const TMethodDef &MethodDef(int methodNo)
+{
+    return kMethods.at(methodNo - 1);
+}
 
-QString MethodName(int methodNo) { return QString::fromLatin1(MethodDef(methodNo).name); }
+QString MethodName(int methodNo)
+{
+    return QString::fromLatin1(MethodDef(methodNo).name);
+}
 
 } // namespace tlm::launcher

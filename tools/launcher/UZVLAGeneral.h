@@ -43,20 +43,22 @@ QString ExtractFileDrive(const QString &path);
 QString NativePath(const QString &path);
 // True when the native path lies inside the machine's root folder.
 bool IsInsideRoot(const QString &nativePath);
-enum class TSystemFolder { Windows, System, Temp };
+enum class TSystemFolder {
+    Windows,
+    System,
+    Temp
+};
 // The folder in Windows form, or "" when it cannot be found.
 QString SystemFolder(TSystemFolder folder);
 
 // Profile (INI) files as the system reads and writes them: sections and keys
 // compared without case, blanks around names and values ignored, a value's
 // enclosing quotes removed. A missing file, section or key gives the default.
-QString ReadProfileString(const QString &nativeFile, const QString &section, const QString &key,
-                          const QString &def);
+QString ReadProfileString(const QString &nativeFile, const QString &section, const QString &key, const QString &def);
 // Replaces the key's value in place, or adds the key at the end of its section,
 // or the section at the end of the file; creates the file when missing. The
 // file keeps its encoding (a UTF-8 file its byte order mark) and line ends.
 // False when it cannot be written.
-bool WriteProfileString(const QString &nativeFile, const QString &section, const QString &key,
-                        const QString &value);
+bool WriteProfileString(const QString &nativeFile, const QString &section, const QString &key, const QString &value);
 
 } // namespace tlm::launcher

@@ -257,8 +257,7 @@ void TestDataSet::cachedInsertEditDelete()
     ds.post();
     ds.applyUpdates();
     tr.commit();
-    QCOMPARE(t.column("select ELEPRE from F_ELE where ELEID=20"),
-             QVariantList{QString("Hugo-Jean").leftJustified(25)});
+    QCOMPARE(t.column("select ELEPRE from F_ELE where ELEID=20"), QVariantList{QString("Hugo-Jean").leftJustified(25)});
 }
 
 void TestDataSet::triggerRejectingOneRowLeavesDatabaseUnchanged()
@@ -373,8 +372,10 @@ void TestDataSet::calculatedFields()
 {
     QStringList ddl = kPupils;
     ddl << "create table F_PASSAG (PNUM integer, PERSNUM integer, PNAT char(1))"
-        << "insert into F_PASSAG values (1, 1, 'P')" << "insert into F_PASSAG values (2, 1, 'E')"
-        << "insert into F_PASSAG values (3, 1, 'S')" << "insert into F_PASSAG values (4, 2, 'P')";
+        << "insert into F_PASSAG values (1, 1, 'P')"
+        << "insert into F_PASSAG values (2, 1, 'E')"
+        << "insert into F_PASSAG values (3, 1, 'S')"
+        << "insert into F_PASSAG values (4, 2, 'P')";
     TestDb t(ddl);
     FbTransaction tr(&t.db);
     FbDataSet ds(&t.db, &tr);
@@ -401,7 +402,7 @@ void TestDataSet::calculatedFields()
     ds.setValue("ELENOM", "ROY");
     ds.post();
     QCOMPARE(ds.value("NOMPRE").toString(), QString("ROY Hugo")); // computed again after a change
-    ds.applyUpdates(); // calculated fields never reach the statements
+    ds.applyUpdates();                                            // calculated fields never reach the statements
     tr.commit();
 }
 
@@ -500,7 +501,7 @@ void TestDataSet::modelReportsCalculationErrors()
     QSignalSpy failed(&model, &FbTableModel::calculationFailed);
     q.open();
     QCOMPARE(model.data(model.index(0, 1)).toString(), QString("PU-PAI-")); // cut to its width
-    QCOMPARE(model.data(model.index(1, 1)).toString(), QString());       // no exception escapes
+    QCOMPARE(model.data(model.index(1, 1)).toString(), QString());          // no exception escapes
     QCOMPARE(model.data(model.index(1, 0)).toString(), QString("durand"));
     QVERIFY(failed.wait(5000) || failed.count() == 1);
     QCOMPARE(failed.first().first().toString(), QString("calcul impossible"));
@@ -511,8 +512,10 @@ void TestDataSet::detailFollowsMaster()
 {
     QStringList ddl = kPupils;
     ddl << "create table F_PASSAG (PNUM integer, PERSNUM integer, UAARNE char(8))"
-        << "insert into F_PASSAG values (1, 1, '0750001A')" << "insert into F_PASSAG values (2, 1, '0750001A')"
-        << "insert into F_PASSAG values (3, 2, '0750001A')" << "insert into F_PASSAG values (4, 1, '0999999Z')";
+        << "insert into F_PASSAG values (1, 1, '0750001A')"
+        << "insert into F_PASSAG values (2, 1, '0750001A')"
+        << "insert into F_PASSAG values (3, 2, '0750001A')"
+        << "insert into F_PASSAG values (4, 1, '0999999Z')";
     TestDb t(ddl);
     FbTransaction tr(&t.db);
     FbQuery pupils(&t.db, &tr), visits(&t.db, &tr);

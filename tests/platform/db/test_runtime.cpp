@@ -174,8 +174,8 @@ void TestRuntime::fbrunRunsToolsWithTheRoot()
 // loopback with its own root, security database and port.
 void TestRuntime::serverMode()
 {
-    const QString server = QFileInfo::exists("/usr/sbin/firebird") ? QString("/usr/sbin/firebird")
-                                                                    : FbRuntime::toolPath("firebird");
+    const QString server =
+        QFileInfo::exists("/usr/sbin/firebird") ? QString("/usr/sbin/firebird") : FbRuntime::toolPath("firebird");
     if (server.isEmpty() || FbRuntime::toolPath("isql-fb").isEmpty())
         QSKIP("the Firebird server program is not installed");
 
@@ -192,9 +192,7 @@ void TestRuntime::serverMode()
         QFile::remove(root + "/databases.conf");
         QFile aliases(root + "/databases.conf");
         QVERIFY(aliases.open(QIODevice::WriteOnly));
-        aliases.write(QStringLiteral("security.db = %1\n{\n  RemoteAccess = false\n}\n")
-                          .arg(security)
-                          .toUtf8());
+        aliases.write(QStringLiteral("security.db = %1\n{\n  RemoteAccess = false\n}\n").arg(security).toUtf8());
         QFile script(dir.filePath("security.sql"));
         QVERIFY(script.open(QIODevice::WriteOnly));
         script.write(QStringLiteral("CREATE DATABASE '%1/security3.fdb';\n"

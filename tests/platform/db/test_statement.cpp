@@ -44,14 +44,13 @@ void TestStatement::namedParameters_data()
     QTest::newRow("quoted strings untouched")
         << "select ':X', \"N:Y\", 'it''s :Z' from T where A<>\"N\" and B=:B"
         << "select ':X', \"N:Y\", 'it''s :Z' from T where A<>\"N\" and B=?" << QStringList{"B"};
-    QTest::newRow("comments untouched")
-        << "select A -- :NOT here\nfrom T /* nor :THIS */ where A=:OLD_A"
-        << "select A -- :NOT here\nfrom T /* nor :THIS */ where A=?" << QStringList{"OLD_A"};
+    QTest::newRow("comments untouched") << "select A -- :NOT here\nfrom T /* nor :THIS */ where A=:OLD_A"
+                                        << "select A -- :NOT here\nfrom T /* nor :THIS */ where A=?"
+                                        << QStringList{"OLD_A"};
     QTest::newRow("bare markers numbered") << "insert into T values (?, :X, ?)"
-                                           << "insert into T values (?, ?, ?)"
-                                           << QStringList{"1", "X", "2"};
-    QTest::newRow("unterminated string kept") << "select 'abc :P" << "select 'abc :P"
-                                              << QStringList{};
+                                           << "insert into T values (?, ?, ?)" << QStringList{"1", "X", "2"};
+    QTest::newRow("unterminated string kept") << "select 'abc :P"
+                                              << "select 'abc :P" << QStringList{};
 }
 
 void TestStatement::namedParameters()
@@ -70,8 +69,10 @@ void TestStatement::dialectOneStringsBesideParameters()
     FbTransaction tr(&t.db);
     FbStatement ins(&t.db, &tr);
     ins.setSql("insert into F_ELE values (:ID, :NOM, :P, :E)");
-    const QList<QVariantList> rows = {{1, "ALPHA", "O", "0750001A"}, {2, "BRAVO", "N", "0750001A"},
-                                      {3, "CHARLIE", "A", "0750001A"}, {4, "DELTA", "O", "0999999Z"}};
+    const QList<QVariantList> rows = {{1, "ALPHA", "O", "0750001A"},
+                                      {2, "BRAVO", "N", "0750001A"},
+                                      {3, "CHARLIE", "A", "0750001A"},
+                                      {4, "DELTA", "O", "0999999Z"}};
     for (const QVariantList &r : rows) {
         ins.setParam("ID", r[0]);
         ins.setParam("nom", r[1]);
@@ -194,8 +195,8 @@ void TestStatement::typesRoundTrip()
     ins.setParam("S", -12);
     ins.setParam("I", 2147483647);
     ins.setParam("B", Q_INT64_C(9000000000));
-    ins.setParam("N", 1234.565);   // rounded to the scale
-    ins.setParam("M", "12.3"); // text to numeric
+    ins.setParam("N", 1234.565); // rounded to the scale
+    ins.setParam("M", "12.3");   // text to numeric
     ins.setParam("F", 0.1);
     ins.setParam("C", "ab");
     ins.setParam("V", QString());
@@ -281,7 +282,8 @@ void TestStatement::win1252Column()
     for (int b : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
         QCOMPARE(decoded.at(b).unicode(), char16_t(b));
     // No WIN1252 form: '?', one per character (a surrogate pair is one character).
-    QCOMPARE(win1252::encode(QString::fromUtf8("a€\u0080Ω😀b")), QByteArray("a\x80??" "?b"));
+    QCOMPARE(win1252::encode(QString::fromUtf8("a€\u0080Ω😀b")), QByteArray("a\x80??"
+                                                                           "?b"));
 }
 
 void TestStatement::proceduresAndGenerators()
@@ -321,8 +323,7 @@ void TestStatement::proceduresAndGenerators()
 
 void TestStatement::warningsAreNotErrors()
 {
-    TestDb t({"create table A (ID integer, NOM varchar(10))",
-              "create table B (ID integer, NOM varchar(10))",
+    TestDb t({"create table A (ID integer, NOM varchar(10))", "create table B (ID integer, NOM varchar(10))",
               "insert into A values (1, 'a')", "insert into B values (1, 'b')"});
     // Dialect 1 only warns about the ambiguous NOM and takes the first table.
     FbTransaction tr(&t.db);

@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 
-static int writeLines(const QString& path, const QStringList& lines)
+static int writeLines(const QString &path, const QStringList &lines)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -16,7 +16,7 @@ static int writeLines(const QString& path, const QStringList& lines)
     return 0;
 }
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -29,9 +29,8 @@ int main(int argc, char** argv)
         return writeLines(args[2], args.mid(3));
     if (mode == QLatin1String("env") && args.size() >= 4) {
         const QByteArray name = args[2].toUtf8();
-        return writeLines(args[3], {qEnvironmentVariableIsSet(name.constData())
-                                        ? qEnvironmentVariable(name.constData())
-                                        : QStringLiteral("<unset>")});
+        return writeLines(args[3], {qEnvironmentVariableIsSet(name.constData()) ? qEnvironmentVariable(name.constData())
+                                                                                : QStringLiteral("<unset>")});
     }
     if (mode == QLatin1String("cwd"))
         return writeLines(args[2], {QDir::currentPath()});

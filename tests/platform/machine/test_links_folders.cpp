@@ -10,7 +10,8 @@
 
 using namespace tlm::machine;
 
-class TestLinksFolders : public QObject {
+class TestLinksFolders : public QObject
+{
     Q_OBJECT
 
     QString root() const { return m_dir->path(); }
@@ -41,11 +42,16 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("machine variable, any case") << "%systemroot%\\System32" << "C:\\Windows\\System32";
-        QTest::newRow("two variables") << "%TEMP%;%ProgramFiles%" << "C:\\Windows\\Temp;C:\\Program Files";
-        QTest::newRow("unknown stays") << "%NO_SUCH_TLM_VAR%\\x" << "%NO_SUCH_TLM_VAR%\\x";
-        QTest::newRow("unknown then known") << "100%%windir%" << "100%C:\\Windows";
-        QTest::newRow("lone percent") << "50% de %" << "50% de %";
+        QTest::newRow("machine variable, any case") << "%systemroot%\\System32"
+                                                    << "C:\\Windows\\System32";
+        QTest::newRow("two variables") << "%TEMP%;%ProgramFiles%"
+                                       << "C:\\Windows\\Temp;C:\\Program Files";
+        QTest::newRow("unknown stays") << "%NO_SUCH_TLM_VAR%\\x"
+                                       << "%NO_SUCH_TLM_VAR%\\x";
+        QTest::newRow("unknown then known") << "100%%windir%"
+                                            << "100%C:\\Windows";
+        QTest::newRow("lone percent") << "50% de %"
+                                      << "50% de %";
     }
 
     void environmentStrings()
@@ -82,12 +88,14 @@ private slots:
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY(text.startsWith(QStringLiteral("[Desktop Entry]\nType=Application\n")));
         // Exec names the native program, arguments quoted by the desktop rules.
-        QVERIFY2(text.contains(QStringLiteral("\nExec=%1/C/WinAppli/Telmora/Telmora /a \"deux mots\" \"c:\\\\\\\\x\\\\\\\\\"\n")
-                                   .arg(root())),
+        QVERIFY2(text.contains(
+                     QStringLiteral("\nExec=%1/C/WinAppli/Telmora/Telmora /a \"deux mots\" \"c:\\\\\\\\x\\\\\\\\\"\n")
+                         .arg(root())),
                  qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("\nPath=%1/C/WinAppli/Telmora\n").arg(root())));
 
-        const auto back = ShellLink::load(QStringLiteral("c:\\programdata\\microsoft\\windows\\start menu\\programs\\TELMORA.LNK"));
+        const auto back =
+            ShellLink::load(QStringLiteral("c:\\programdata\\microsoft\\windows\\start menu\\programs\\TELMORA.LNK"));
         QVERIFY(back);
         QCOMPARE(back->description, link.description);
         QCOMPARE(back->target, link.target);

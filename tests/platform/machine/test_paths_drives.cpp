@@ -9,11 +9,12 @@
 
 using namespace tlm::machine;
 
-class TestPathsDrives : public QObject {
+class TestPathsDrives : public QObject
+{
     Q_OBJECT
 
     QString root() const { return m_dir->path(); }
-    void touch(const QString& relative)
+    void touch(const QString &relative)
     {
         const QString path = root() + QLatin1Char('/') + relative;
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -34,8 +35,7 @@ private slots:
         QVERIFY(Drives::addShare(QStringLiteral("\\\\SERVER\\Data"), QStringLiteral("srv/data")));
         QVERIFY(Drives::setDrive(QLatin1Char('A'), QStringLiteral("floppy"), DriveType::Removable));
         QVERIFY(Drives::setReady(QLatin1Char('A'), false));
-        QCOMPARE(Drives::addConnection(QStringLiteral("f:"), QStringLiteral("\\\\server\\DATA"), true),
-                 NetError::Ok);
+        QCOMPARE(Drives::addConnection(QStringLiteral("f:"), QStringLiteral("\\\\server\\DATA"), true), NetError::Ok);
     }
     void cleanup() { QDir::setCurrent(m_savedCurrent); }
     void initTestCase() { m_savedCurrent = QDir::currentPath(); }
@@ -44,53 +44,71 @@ private slots:
     void toNative_data()
     {
         QTest::addColumn<QString>("windows");
-        QTest::addColumn<QString>("expected");   // below the root; "-" none; "/..." verbatim
+        QTest::addColumn<QString>("expected"); // below the root; "-" none; "/..." verbatim
         const QString ini = QStringLiteral("C/WinAppli/ORV_Inst/Param/Orv_Inst.ini");
         QTest::newRow("drive") << "C:\\WinAppli\\ORV_Inst\\Param\\Orv_Inst.ini" << ini;
         QTest::newRow("case") << "c:\\winappli\\orv_inst\\PARAM\\ORV_INST.INI" << ini;
         QTest::newRow("doubled backslashes") << "C:\\\\WinAppli\\\\\\ORV_Inst\\Param\\\\Orv_Inst.ini" << ini;
         QTest::newRow("forward slashes") << "C:/WinAppli/ORV_Inst/Param/Orv_Inst.ini" << ini;
         QTest::newRow("drive-relative") << "C:WinAppli\\ORV_Inst\\Param\\Orv_Inst.ini" << ini;
-        QTest::newRow("drive root") << "C:\\" << "C";
-        QTest::newRow("bare drive") << "c:" << "C";
-        QTest::newRow("exe found bare") << "C:\\Prog\\ORV_SVG.EXE" << "C/Prog/ORV_Svg";
-        QTest::newRow("exe kept") << "C:\\Prog\\tool.exe" << "C/Prog/Tool.exe";
-        QTest::newRow("missing exe") << "C:\\Prog\\Absent.exe" << "C/Prog/Absent.exe";
-        QTest::newRow("missing tail as given") << "C:\\prog\\NEW\\winappli" << "C/Prog/NEW/winappli";
+        QTest::newRow("drive root") << "C:\\"
+                                    << "C";
+        QTest::newRow("bare drive") << "c:"
+                                    << "C";
+        QTest::newRow("exe found bare") << "C:\\Prog\\ORV_SVG.EXE"
+                                        << "C/Prog/ORV_Svg";
+        QTest::newRow("exe kept") << "C:\\Prog\\tool.exe"
+                                  << "C/Prog/Tool.exe";
+        QTest::newRow("missing exe") << "C:\\Prog\\Absent.exe"
+                                     << "C/Prog/Absent.exe";
+        QTest::newRow("missing tail as given") << "C:\\prog\\NEW\\winappli"
+                                               << "C/Prog/NEW/winappli";
         QTest::newRow("dot dot clamps at root") << "C:\\WinAppli\\..\\..\\..\\prog\\.\\tool.exe"
                                                 << "C/Prog/Tool.exe";
-        QTest::newRow("unc") << "\\\\SERVER\\Data\\Sub\\fichier.txt" << "srv/data/Sub/Fichier.TXT";
-        QTest::newRow("unc share only") << "\\\\server\\DATA" << "srv/data";
-        QTest::newRow("network drive") << "F:\\SUB\\FICHIER.TXT" << "srv/data/Sub/Fichier.TXT";
-        QTest::newRow("unknown share") << "\\\\OTHER\\Data\\x" << "-";
-        QTest::newRow("server without share") << "\\\\SERVER" << "-";
-        QTest::newRow("unknown drive") << "Q:\\x" << "-";
-        QTest::newRow("removable not ready") << "A:\\x" << "-";
-        QTest::newRow("native") << "/usr/bin/env" << "/usr/bin/env";
-        QTest::newRow("native untouched") << "/No/Such//Path/" << "/No/Such//Path/";
-        QTest::newRow("empty") << "" << "-";
+        QTest::newRow("unc") << "\\\\SERVER\\Data\\Sub\\fichier.txt"
+                             << "srv/data/Sub/Fichier.TXT";
+        QTest::newRow("unc share only") << "\\\\server\\DATA"
+                                        << "srv/data";
+        QTest::newRow("network drive") << "F:\\SUB\\FICHIER.TXT"
+                                       << "srv/data/Sub/Fichier.TXT";
+        QTest::newRow("unknown share") << "\\\\OTHER\\Data\\x"
+                                       << "-";
+        QTest::newRow("server without share") << "\\\\SERVER"
+                                              << "-";
+        QTest::newRow("unknown drive") << "Q:\\x"
+                                       << "-";
+        QTest::newRow("removable not ready") << "A:\\x"
+                                             << "-";
+        QTest::newRow("native") << "/usr/bin/env"
+                                << "/usr/bin/env";
+        QTest::newRow("native untouched") << "/No/Such//Path/"
+                                          << "/No/Such//Path/";
+        QTest::newRow("empty") << ""
+                               << "-";
     }
 
     void toNative()
     {
         QFETCH(QString, windows);
         QFETCH(QString, expected);
-        const QString want = expected == QLatin1String("-") ? QString()
-            : expected.startsWith(QLatin1Char('/'))          ? expected
-                                                             : root() + QLatin1Char('/') + expected;
+        const QString want = expected == QLatin1String("-")          ? QString()
+                             : expected.startsWith(QLatin1Char('/')) ? expected
+                                                                     : root() + QLatin1Char('/') + expected;
         QCOMPARE(Paths::toNative(windows), want);
     }
 
     void relativePathsFollowTheCurrentFolder()
     {
         QVERIFY(QDir::setCurrent(root() + QStringLiteral("/C/WinAppli")));
-        QCOMPARE(Paths::toNative(QStringLiteral("orv_inst\\param")), root() + QStringLiteral("/C/WinAppli/ORV_Inst/Param"));
+        QCOMPARE(Paths::toNative(QStringLiteral("orv_inst\\param")),
+                 root() + QStringLiteral("/C/WinAppli/ORV_Inst/Param"));
         QCOMPARE(Paths::toNative(QStringLiteral("\\prog\\orv_svg.exe")), root() + QStringLiteral("/C/Prog/ORV_Svg"));
         QCOMPARE(Paths::toNative(QStringLiteral("..\\..\\prog")), root() + QStringLiteral("/C/Prog"));
         QCOMPARE(Paths::currentFolder(), QStringLiteral("C:\\WinAppli"));
         // On a network drive ".." stops at the drive's root; outside every drive it climbs the native folders.
         QVERIFY(QDir::setCurrent(root() + QStringLiteral("/srv/data/Sub")));
-        QCOMPARE(Paths::toNative(QStringLiteral("..\\..\\sub\\fichier.txt")), root() + QStringLiteral("/srv/data/Sub/Fichier.TXT"));
+        QCOMPARE(Paths::toNative(QStringLiteral("..\\..\\sub\\fichier.txt")),
+                 root() + QStringLiteral("/srv/data/Sub/Fichier.TXT"));
         QCOMPARE(Drives::cancelConnection(QStringLiteral("F:")), NetError::Ok);
         QVERIFY(Drives::removeShare(QStringLiteral("\\\\SERVER\\Data")));
         QCOMPARE(Paths::toNative(QStringLiteral("..\\..\\..\\c\\winappli")), root() + QStringLiteral("/C/WinAppli"));
@@ -125,7 +143,7 @@ private slots:
         QCOMPARE(int(DriveType::Fixed), 3);
         QCOMPARE(int(DriveType::Remote), 4);
         QString letters;
-        for (const DriveInfo& d : Drives::list())
+        for (const DriveInfo &d : Drives::list())
             letters += d.letter;
         QCOMPARE(letters, QStringLiteral("ACDF"));
         QCOMPARE(Drives::drive(QLatin1Char('d'))->label, QStringLiteral("INSTALL"));
@@ -175,7 +193,8 @@ private slots:
         // A folder below a share.
         QCOMPARE(Drives::addConnection(QStringLiteral("G"), QStringLiteral("\\\\SERVER\\Data\\Sub\\"), false),
                  NetError::Ok);
-        QCOMPARE(Paths::toNative(QStringLiteral("G:\\fichier.txt")), root() + QStringLiteral("/srv/data/Sub/Fichier.TXT"));
+        QCOMPARE(Paths::toNative(QStringLiteral("G:\\fichier.txt")),
+                 root() + QStringLiteral("/srv/data/Sub/Fichier.TXT"));
         // Cancel by remote name ends that connection only.
         QCOMPARE(Drives::cancelConnection(QStringLiteral("\\\\SERVER\\DATA\\SUB")), NetError::Ok);
         QVERIFY(!Drives::connection(QStringLiteral("G:")));

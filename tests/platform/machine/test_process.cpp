@@ -8,11 +8,12 @@
 
 using namespace tlm::machine;
 
-class TestProcess : public QObject {
+class TestProcess : public QObject
+{
     Q_OBJECT
 
     QString root() const { return m_dir->path(); }
-    static QString readFile(const QString& path)
+    static QString readFile(const QString &path)
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
@@ -35,8 +36,8 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("args");
         QTest::newRow("blanks") << "prog  a\tb   c " << QStringList{"prog", "a", "b", "c"};
-        QTest::newRow("quoted program with backslashes") << "\"C:\\Program Files\\x.exe\" /s"
-                                                         << QStringList{"C:\\Program Files\\x.exe", "/s"};
+        QTest::newRow("quoted program with backslashes")
+            << "\"C:\\Program Files\\x.exe\" /s" << QStringList{"C:\\Program Files\\x.exe", "/s"};
         QTest::newRow("program ends at blank only") << "C:\\a\\\"b c\"d e" << QStringList{"C:\\a\\b cd", "e"};
         QTest::newRow("quoted argument") << "p \"a b\" c" << QStringList{"p", "a b", "c"};
         QTest::newRow("quotes inside an argument") << "p a\"b c\"d" << QStringList{"p", "ab cd"};
@@ -62,8 +63,8 @@ private slots:
 
     void quotingRoundTrips()
     {
-        const QStringList args{"C:\\Program Files\\x", "plain", "", "a b", "q\"uote", "end\\", "sp ace\\",
-                               "\\\\srv\\share\\", "a\\\"b", "tab\there"};
+        const QStringList args{"C:\\Program Files\\x", "plain",  "",         "a b", "q\"uote", "end\\", "sp ace\\",
+                               "\\\\srv\\share\\",     "a\\\"b", "tab\there"};
         QCOMPARE(tlm::machine::splitCommandLine(joinCommandLine(args)), args);
     }
 
@@ -98,17 +99,19 @@ private slots:
         QProcessEnvironment env;
         env.insert(QStringLiteral("TLM_PROBE"), QStringLiteral("valeur é"));
         options.environment = env;
-        QCOMPARE(Process::run(QStringLiteral("C:\\Prog\\Child"), {QStringLiteral("env"), QStringLiteral("TLM_PROBE"), out},
-                              options).exitCode,
+        QCOMPARE(Process::run(QStringLiteral("C:\\Prog\\Child"),
+                              {QStringLiteral("env"), QStringLiteral("TLM_PROBE"), out}, options)
+                     .exitCode,
                  0);
         QCOMPARE(readFile(out), QStringLiteral("valeur é"));
         QVERIFY(!qEnvironmentVariableIsSet("TLM_PROBE"));
 
         // By default a child sees our machine root even when it was set in-process only.
         QVERIFY(qEnvironmentVariable("ORV_ROOT") != root());
-        QCOMPARE(Process::run(QStringLiteral("C:\\Prog\\Child"), {QStringLiteral("env"), QStringLiteral("ORV_ROOT"), out})
-                     .exitCode,
-                 0);
+        QCOMPARE(
+            Process::run(QStringLiteral("C:\\Prog\\Child"), {QStringLiteral("env"), QStringLiteral("ORV_ROOT"), out})
+                .exitCode,
+            0);
         QCOMPARE(readFile(out), root());
     }
 
@@ -138,8 +141,8 @@ private slots:
     void detachedStart()
     {
         const QString out = root() + QStringLiteral("/detached.txt");
-        const RunResult r = Process::startDetached(
-            QStringLiteral("C:\\Prog\\Child.exe args %1 un deux").arg(joinCommandLine({out})));
+        const RunResult r =
+            Process::startDetached(QStringLiteral("C:\\Prog\\Child.exe args %1 un deux").arg(joinCommandLine({out})));
         QVERIFY2(r.started, qPrintable(r.error));
         QVERIFY(r.pid > 0);
         QTRY_COMPARE_WITH_TIMEOUT(readFile(out), QStringLiteral("un\ndeux"), 20000);

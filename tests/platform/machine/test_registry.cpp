@@ -9,7 +9,8 @@
 
 using namespace tlm::machine;
 
-class TestRegistry : public QObject {
+class TestRegistry : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -103,7 +104,7 @@ private slots:
         Registry reg(RootKey::LocalMachine);
         QVERIFY(!reg.openKey(QStringLiteral("Software\\Absent"), false));
         QVERIFY(!reg.keyExists(QStringLiteral("Software")));
-        QVERIFY(!QFile::exists(Registry::hiveFile(RootKey::LocalMachine)));   // nothing created
+        QVERIFY(!QFile::exists(Registry::hiveFile(RootKey::LocalMachine))); // nothing created
 
         QVERIFY(reg.openKey(QStringLiteral("Software\\X"), true));
         reg.writeInteger(QStringLiteral("n"), 1);
@@ -167,7 +168,7 @@ private slots:
         QVERIFY(!reg.hasSubKeys());
         QVERIFY(!reg.deleteKey(QStringLiteral("b")));
         reg.closeKey();
-        QVERIFY(reg.keyExists(QStringLiteral("AB")));   // a sibling sharing the prefix stays
+        QVERIFY(reg.keyExists(QStringLiteral("AB"))); // a sibling sharing the prefix stays
         QVERIFY(!reg.keyExists(QStringLiteral("A\\B\\C")));
     }
 
@@ -189,7 +190,7 @@ private slots:
         QCOMPARE(reg.readInteger(QStringLiteral("COUNT")), 10);
         QCOMPARE(reg.readString(QString()), QStringLiteral("d"));
         reg.closeKey();
-        QVERIFY(reg.keyExists(QStringLiteral("Software\\Orvandie")));   // parents exist implicitly
+        QVERIFY(reg.keyExists(QStringLiteral("Software\\Orvandie"))); // parents exist implicitly
 
         // What we write back stays readable text.
         QVERIFY(reg.openKey(QStringLiteral("Software\\ORVANDIE\\TELMORA"), true));
@@ -198,25 +199,24 @@ private slots:
         const QByteArray text = file.readAll();
         QVERIFY(text.contains("[Software\\Orvandie\\TELMORA]\n\"RepData\"=\"C:\\\\Telmora\\\\Data\"\n"));
         QVERIFY(text.contains("\"Count\"=dword:0000000a\n"));
-        QVERIFY(text.contains("; illisible : \"broken line\n"));   // kept, not lost
+        QVERIFY(text.contains("; illisible : \"broken line\n")); // kept, not lost
     }
 
     void concurrentWritersLoseNothing()
     {
         const int writers = 4;
         const int perWriter = 150;
-        QList<QProcess*> processes;
+        QList<QProcess *> processes;
         for (int w = 0; w < writers; ++w) {
-            auto* p = new QProcess(this);
+            auto *p = new QProcess(this);
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QStringLiteral("ORV_ROOT"), m_dir->path());
             p->setProcessEnvironment(env);
             p->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--registry-writer"), QStringLiteral("W%1_").arg(w),
-                      QString::number(perWriter)});
+                     {QStringLiteral("--registry-writer"), QStringLiteral("W%1_").arg(w), QString::number(perWriter)});
             processes << p;
         }
-        for (QProcess* p : processes) {
+        for (QProcess *p : processes) {
             QVERIFY(p->waitForFinished(120000));
             QCOMPARE(p->exitStatus(), QProcess::NormalExit);
             QCOMPARE(p->exitCode(), 0);
@@ -235,7 +235,7 @@ private:
 
 // Child mode for the concurrency test: writes many values into one shared key,
 // reopening the registry for each as separate programs would.
-static int runWriter(const QString& prefix, int count)
+static int runWriter(const QString &prefix, int count)
 {
     try {
         for (int i = 0; i < count; ++i) {
@@ -244,13 +244,13 @@ static int runWriter(const QString& prefix, int count)
                 return 2;
             reg.writeInteger(prefix + QString::number(i), i);
         }
-    } catch (const RegistryError&) {
+    } catch (const RegistryError &) {
         return 3;
     }
     return 0;
 }
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 4 && qstrcmp(argv[1], "--registry-writer") == 0)

@@ -9,11 +9,12 @@
 
 using namespace tlm::machine;
 
-class TestVersionInfo : public QObject {
+class TestVersionInfo : public QObject
+{
     Q_OBJECT
 
     QString root() const { return m_dir->path(); }
-    void writeFile(const QString& path, const QByteArray& content)
+    void writeFile(const QString &path, const QByteArray &content)
     {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -56,8 +57,10 @@ private slots:
         const QByteArray end = QByteArray("TLM-VERSION") + "INFO-END";
         // A stray begin marker (no end before a NUL) is skipped; the real block follows.
         const QString file = root() + QStringLiteral("/data.bin");
-        writeFile(file, QByteArray("\x7f" "ELF junk ") + begin + QByteArray("Bad=1\0", 6) + "more "
-                            + begin + "FileVersion=1.2\nFileDescription=Essai\n" + end + "\0tail");
+        writeFile(file, QByteArray("\x7f"
+                                   "ELF junk ") +
+                            begin + QByteArray("Bad=1\0", 6) + "more " + begin +
+                            "FileVersion=1.2\nFileDescription=Essai\n" + end + "\0tail");
         auto info = VersionInfo::read(file);
         QVERIFY(info);
         QCOMPARE(info->fileVersionText(), QStringLiteral("1.2.0.0"));

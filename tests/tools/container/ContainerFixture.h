@@ -20,13 +20,13 @@ namespace tlm::containertest {
 
 inline const QString kAdminPassword = QStringLiteral("Cle-admin 7");
 
-inline const QString kNotSecured = QStringLiteral(
-    "La base TELMORA n'est plus sécurisée. Un autre module est peut-être déjà lancé : "
-    "\r\r       - si oui, veuillez le quitter,\r\r       - si non, utilisez le CD d'installation  "
-    "pour resécuriser la base.");
-inline const QString kStillInUse = QStringLiteral(
-    "Le module de sauvegarde est encore en cours d'exécution.\r\n"
-    "Veuillez attendre la fin du traitement avant de resécuriser la base TELMORA.");
+inline const QString kNotSecured =
+    QStringLiteral("La base TELMORA n'est plus sécurisée. Un autre module est peut-être déjà lancé : "
+                   "\r\r       - si oui, veuillez le quitter,\r\r       - si non, utilisez le CD d'installation  "
+                   "pour resécuriser la base.");
+inline const QString kStillInUse =
+    QStringLiteral("Le module de sauvegarde est encore en cours d'exécution.\r\n"
+                   "Veuillez attendre la fin du traitement avant de resécuriser la base TELMORA.");
 
 // Waits for a condition while events run; false on timeout.
 template <typename F>
@@ -45,7 +45,10 @@ bool waitFor(F condition, int ms = 15000)
 
 struct ContainerInstall : coretest::Installation
 {
-    enum class Content { Database, Garbage };
+    enum class Content {
+        Database,
+        Garbage
+    };
 
     // holdStub: the backup tool stub keeps running until releaseStub().
     explicit ContainerInstall(Content content = Content::Database, bool holdStub = false)
@@ -86,14 +89,16 @@ struct ContainerInstall : coretest::Installation
         QVERIFY(QDir().mkpath(stubFolder()));
         QFile f(stubFolder() + QStringLiteral("/ORV_Svg"));
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        const QString script = QStringLiteral(
-            "#!/bin/sh\n"
-            "echo $$ > '%4.pid'\n"
-            "pwd -P > '%1.tmp'\n"
-            "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1.tmp'; done\n"
-            "mv '%1.tmp' '%1'\n"
-            "if [ %2 = 1 ]; then i=0; while [ ! -e '%3' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; fi\n"
-            "touch '%4'\n").arg(recordFile(), hold ? QStringLiteral("1") : QStringLiteral("0"), releaseFile(), doneFile());
+        const QString script =
+            QStringLiteral(
+                "#!/bin/sh\n"
+                "echo $$ > '%4.pid'\n"
+                "pwd -P > '%1.tmp'\n"
+                "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1.tmp'; done\n"
+                "mv '%1.tmp' '%1'\n"
+                "if [ %2 = 1 ]; then i=0; while [ ! -e '%3' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; fi\n"
+                "touch '%4'\n")
+                .arg(recordFile(), hold ? QStringLiteral("1") : QStringLiteral("0"), releaseFile(), doneFile());
         f.write(script.toUtf8());
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

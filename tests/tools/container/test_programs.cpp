@@ -116,8 +116,9 @@ void TestPrograms::terminationSignals()
     if (heldByAnother) {
         // The same Firebird root as the program's: the machine's own.
         test::HeldAttachment other;
-        QVERIFY2(other.hold(qEnvironmentVariable("FBRUN"), inst.tdb.orvRoot() + QStringLiteral("/firebird"), inst.gdb()),
-                 qPrintable(other.output()));
+        QVERIFY2(
+            other.hold(qEnvironmentVariable("FBRUN"), inst.tdb.orvRoot() + QStringLiteral("/firebird"), inst.gdb()),
+            qPrintable(other.output()));
         ::kill(pid_t(rest.process.processId()), signal);
         QVERIFY(waitFor([&] { return rest.texts().contains(kStillInUse); }));
         QVERIFY(!rest.process.waitForFinished(500));
@@ -196,13 +197,17 @@ void TestPrograms::uninstallRefusals_data()
     QTest::addColumn<TDesinstallation::Refusal>("expected");
     using R = TDesinstallation::Refusal;
     const QString root = refusalsRoot();
-    QTest::newRow("blank") << "  " << "" << R::NotSet;
-    QTest::newRow("missing value") << "Default" << "/home/x/default" << R::NotSet;
-    QTest::newRow("relative") << "Telmora" << "Telmora" << R::NotSet;
+    QTest::newRow("blank") << "  "
+                           << "" << R::NotSet;
+    QTest::newRow("missing value") << "Default"
+                                   << "/home/x/default" << R::NotSet;
+    QTest::newRow("relative") << "Telmora"
+                              << "Telmora" << R::NotSet;
     QTest::newRow("drive root") << "C:\\" << root + "/C" << R::Root;
     QTest::newRow("machine root") << root << root << R::Root;
     QTest::newRow("above the machine") << "/x" << QFileInfo(root).absolutePath() << R::Root;
-    QTest::newRow("system root") << "/" << "/" << R::Root;
+    QTest::newRow("system root") << "/"
+                                 << "/" << R::Root;
     QTest::newRow("share root") << "\\\\SERVEUR\\appli" << root + "/net/appli" << R::Root;
     QTest::newRow("application folder") << "C:\\Telmora" << root + "/C/Telmora" << R::None;
     QTest::newRow("folder on a share") << "\\\\SERVEUR\\appli\\Telmora" << root + "/net/appli/Telmora" << R::None;
@@ -214,7 +219,8 @@ void TestPrograms::uninstallRefusals()
     QFETCH(QString, native);
     QFETCH(TDesinstallation::Refusal, expected);
     machine::Machine::setRoot(refusalsRoot());
-    QVERIFY(machine::Drives::addShare(QStringLiteral("\\\\SERVEUR\\appli"), refusalsRoot() + QStringLiteral("/net/appli")));
+    QVERIFY(
+        machine::Drives::addShare(QStringLiteral("\\\\SERVEUR\\appli"), refusalsRoot() + QStringLiteral("/net/appli")));
     QCOMPARE(TDesinstallation::refusalFor(value, native), expected);
     machine::Machine::setRoot(QString());
 }

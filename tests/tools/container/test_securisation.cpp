@@ -59,10 +59,13 @@ void TestSecurisation::attempts_data()
     using C = ContainerInstall::Content;
     using A = TSessionAdmin::Attempt;
     QTest::newRow("user in another case") << C::Database << "Admin" << kAdminPassword << A::NotAdmin;
-    QTest::newRow("another user, right password") << C::Database << "infirm" << "autre" << A::NotAdmin;
-    QTest::newRow("wrong password") << C::Database << "admin" << "cle-admin 7" << A::WrongPassword;
+    QTest::newRow("another user, right password") << C::Database << "infirm"
+                                                  << "autre" << A::NotAdmin;
+    QTest::newRow("wrong password") << C::Database << "admin"
+                                    << "cle-admin 7" << A::WrongPassword;
     QTest::newRow("right password") << C::Database << "admin" << kAdminPassword << A::Granted;
-    QTest::newRow("damaged database") << C::Garbage << "admin" << "n'importe" << A::Granted;
+    QTest::newRow("damaged database") << C::Garbage << "admin"
+                                      << "n'importe" << A::Granted;
 }
 
 void TestSecurisation::attempts()
