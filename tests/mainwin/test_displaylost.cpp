@@ -9,6 +9,7 @@
 #include "mainwin/Main_frm.h"
 #include "platform/machine/Machine.h"
 #include "core/CoreFixture.h"
+#include "support/XvfbServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,15 +49,6 @@ int runProgram(int argc, char **argv, const QString &orvRoot)
     return app.exec();
 }
 
-// A display number nobody uses.
-int freeDisplay()
-{
-    for (int n = 100 + int(::getpid() % 300);; ++n)
-        if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) &&
-            !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            return n;
-}
-
 } // namespace
 
 class TestDisplayLost : public QObject
@@ -66,8 +58,7 @@ class TestDisplayLost : public QObject
 private slots:
     void xServerKilledWhileLoggedIn()
     {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
+        if (!test::XvfbServer::available())
             QSKIP("Xvfb is not installed");
 
         Installation inst;
@@ -76,21 +67,13 @@ private slots:
         inst.tdb.addLogin(QStringLiteral("anne"), QStringLiteral("Secret1"), mif);
         inst.seal();
 
-        const int display = freeDisplay();
-        QProcess server;
-        server.start(xvfb, {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QVERIFY(server.waitForStarted());
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 20000);
+        test::XvfbServer server;
+        QVERIFY(server.start());
 
         QTemporaryDir state;
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(display));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcessEnvironment env = server.environment();
         env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
-        env.remove(QStringLiteral("XAUTHORITY"));
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::SeparateChannels);
         program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--program"), machine::Machine::root()});
@@ -103,8 +86,7 @@ private slots:
         // Logged in: the database is outside its container.
         QVERIFY(inst.dataFiles().contains(QStringLiteral("telmora.gdb")));
 
-        ::kill(pid_t(server.processId()), SIGKILL);
-        QVERIFY(server.waitForFinished(10000));
+        QVERIFY(server.kill());
         QVERIFY2(program.waitForFinished(60000), "the program kept running without its display");
 
         QCOMPARE(inst.dataFiles(), QStringList{QStringLiteral("telmora.zip")});
