@@ -3,6 +3,8 @@
 #include "frame/FrameHost.h"
 #include "frame/WorkContext.h"
 
+#include <QEvent>
+
 namespace tlm::frame {
 
 bool isActivityKind(ChildKind kind)
@@ -23,6 +25,17 @@ bool isActivityKind(ChildKind kind)
 TChildWindow::TChildWindow(ChildKind kind, QWidget *parent) : QMdiSubWindow(parent), m_kind(kind)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Made the frame's active child (the frame being active already, no
+    // window activation reaches the new child): the same hook.
+    connect(this, &QMdiSubWindow::aboutToActivate, this, [this] { activated(); });
+}
+
+bool TChildWindow::event(QEvent *e)
+{
+    // The frame's window activated again with this child active.
+    if (e->type() == QEvent::WindowActivate)
+        activated();
+    return QMdiSubWindow::event(e);
 }
 
 void TChildWindow::attach(TFrameHost *host, TWorkContext *context)

@@ -95,6 +95,10 @@ public:
     virtual int helpTopic() const { return 0; }
 
 protected:
+    // The window becomes the active child (or the frame is activated again
+    // with it active): it tells the frame its person and toolbar state.
+    virtual void activated() {}
+    bool event(QEvent *e) override;
     // Helpers for the common calls to the frame; nothing when not attached.
     void tellToolbarState(int state) const;
     void askHelp(int topic) const;

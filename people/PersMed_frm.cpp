@@ -278,11 +278,9 @@ void TfrmPersMed::afterChange()
         tellToolbarState(rowCount() == 0 ? 1 : 8);
 }
 
-bool TfrmPersMed::event(QEvent *e)
+void TfrmPersMed::activated()
 {
-    if (e->type() == QEvent::WindowActivate)
-        tellToolbarState(rowCount() == 0 ? 1 : 8);
-    return TChildWindow::event(e);
+    tellToolbarState(rowCount() == 0 ? 1 : 8);
 }
 
 void TfrmPersMed::closeEvent(QCloseEvent *e)

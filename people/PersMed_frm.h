@@ -87,7 +87,7 @@ public:
     std::function<void(int, const QString &, const QString &)> onPicked;
 
 protected:
-    bool event(QEvent *e) override;
+    void activated() override;
     void closeEvent(QCloseEvent *e) override;
 
 private:

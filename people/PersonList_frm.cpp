@@ -175,16 +175,13 @@ void TfrmPersonList::currentChanged()
     setToolbarState(toolbarStateForCurrent());
 }
 
-bool TfrmPersonList::event(QEvent *e)
+void TfrmPersonList::activated()
 {
-    if (e->type() == QEvent::WindowActivate) {
-        if (auto *m = host()) {
-            m->setCurrentPerson(m_dmd->currentId(), m_dmd->config().category);
-            m->SetToolbarState(m_toolbarState);
-        }
-        cbxRecherche->setFocus();
+    if (auto *m = host()) {
+        m->setCurrentPerson(m_dmd->currentId(), m_dmd->config().category);
+        m->SetToolbarState(m_toolbarState);
     }
-    return TChildWindow::event(e);
+    cbxRecherche->setFocus();
 }
 
 void TfrmPersonList::closeEvent(QCloseEvent *e)
@@ -338,6 +335,8 @@ QLineEdit *entryEdit(int maxLength, const char *name, bool upper)
     auto *e = new QLineEdit;
     e->setObjectName(QString::fromLatin1(name));
     e->setMaxLength(maxLength);
+    // Wide enough to show what it may hold (capital letters, 40 at most).
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(qMin(maxLength, 40), QLatin1Char('N'))) + 12);
     if (upper)
         QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
             const int pos = e->cursorPosition();

@@ -83,7 +83,7 @@ public:
     int helpTopic() const override;
 
 protected:
-    bool event(QEvent *e) override;
+    void activated() override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 

@@ -120,16 +120,22 @@ class TestTourOnScreen : public QObject
     QStringList m_clipped;
 
     // Runs a command; a modal window it opens is photographed and closed.
-    void runCommand(const QString &name)
+    void runCommand(const QString &name, const QString &shot)
     {
         QAction *a = m_frm->action(name);
         QVERIFY2(a, qPrintable(name));
-        QVERIFY2(a->isEnabled(), qPrintable(name + QStringLiteral(" disabled")));
+        QVERIFY2(a->isEnabled(),
+                 qPrintable(name +
+                            QStringLiteral(" disabled, toolbar state %1, active child %2, active window %3")
+                                .arg(m_frm->context().ToolbarState())
+                                .arg(m_frm->activeChild() ? m_frm->activeChild()->objectName() : QStringLiteral("none"))
+                                .arg(QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
+                                                                  : QStringLiteral("none"))));
         bool modal = false;
         QTimer::singleShot(800, this, [&] {
             if (QWidget *m = QApplication::activeModalWidget()) {
                 modal = true;
-                photograph(m, name);
+                photograph(m, shot);
                 m_clipped += clipped(m);
                 m->close();
             }
@@ -137,7 +143,7 @@ class TestTourOnScreen : public QObject
         a->trigger();
         QTest::qWait(900);
         if (!modal) {
-            photograph(m_frm.get(), name);
+            photograph(m_frm.get(), shot);
             if (auto *sub = m_frm->mdiArea()->activeSubWindow())
                 m_clipped += clipped(sub);
         }
@@ -184,6 +190,8 @@ private slots:
         m_frm->setGeometry(m_frm->screen()->availableGeometry());
         m_frm->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_frm.get()));
+        m_frm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_frm.get()));
         QTest::qWait(300);
         QCOMPARE(m_frm->screen()->size(), QSize(1280, 1024));
         photograph(m_frm.get(), QStringLiteral("main"));
@@ -193,16 +201,39 @@ private slots:
     void windows_data()
     {
         QTest::addColumn<QString>("command");
-        for (const char *c :
-             {"mniEleves", "mniPersonnels", "mniEtablissements", "mniPersMed", "mniActAE", "mniActRE", "mniActMPDA",
-              "mniActReunion", "mniActFormation", "mniActDivers", "mniActProjet", "mniMotDePasse", "mniCahier1",
-              "mniCahier2", "mniStatCahier", "mniStatAccBenins", "mniStatAccDeclares", "mniStatAE", "mniAPropos"})
+        // A command, or commands in turn (a list, then its entry window).
+        for (const char *c : {"mniEleves",
+                              "mniEleves+mniAjouter",
+                              "mniPersonnels",
+                              "mniPersonnels+mniAjouter",
+                              "mniEtablissements",
+                              "mniPersMed",
+                              "mniPersMed+mniAjouter",
+                              "mniActAE",
+                              "mniActAE+mniAjouter",
+                              "mniActRE",
+                              "mniActMPDA",
+                              "mniActReunion",
+                              "mniActReunion+mniAjouter",
+                              "mniActFormation",
+                              "mniActDivers",
+                              "mniActProjet",
+                              "mniActProjet+mniAjouter",
+                              "mniMotDePasse",
+                              "mniCahier1",
+                              "mniCahier2",
+                              "mniStatCahier",
+                              "mniStatAccBenins",
+                              "mniStatAccDeclares",
+                              "mniStatAE",
+                              "mniAPropos"})
             QTest::newRow(c) << QString::fromLatin1(c);
     }
     void windows()
     {
         QFETCH(QString, command);
-        runCommand(command);
+        for (const QString &c : command.split(QLatin1Char('+')))
+            runCommand(c, command);
         m_frm->ToutFermer();
         QTest::qWait(100);
     }
