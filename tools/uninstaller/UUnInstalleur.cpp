@@ -130,7 +130,9 @@ bool TUnInstalleur::ScanPackages(bool fullAccess)
     try {
         for (const TFileEntry *entry : zips) {
             const QString path = entry->FullName();
-            if (!m_zip.Open(path))
+            // An empty file is no package (and closing it as an archive
+            // would delete it).
+            if (entry->Size == 0 || !m_zip.Open(path))
                 continue;
             if (!fullAccess && m_zip.IndexOf("ModeLocal") < 0) {
                 m_zip.Close();
