@@ -44,6 +44,14 @@ void MarkProgramsRunnable(const QString &folder)
     }
 }
 
+// How a path of the work folder is named to the user: its Windows form when
+// it lies on a drive of the machine.
+QString Shown(const QString &nativePath)
+{
+    const QString windows = WindowsPath(nativePath);
+    return windows.isEmpty() ? nativePath : windows;
+}
+
 // Failures already shown by the service that met them.
 class EAlreadyShown : public EOrvand
 {
@@ -236,7 +244,7 @@ void TUnInstalleur::PrepareWorkFolder(const TFichierZip &package, const QString 
             throw EOrvand("Une précédente désinstallation n'a pas abouti.\r\nRelancez le poste et essayez à nouveau.");
     }
     if (!QDir().mkpath(m_workFolder))
-        throw EOrvand("Impossible de créer le répertoire " + m_workFolder);
+        throw EOrvand("Impossible de créer le répertoire " + Shown(ExcludeBackslash(m_workFolder)));
     // Packages lie on shared units: an entry that would land outside the
     // work folder refuses the whole package before anything is written.
     for (const QString &name : m_zip.EntryNames()) {
@@ -256,10 +264,10 @@ bool TUnInstalleur::RunOwnUninstaller(const QString &program)
     options.workingFolder = m_workFolder;
     const tlm::machine::RunResult r = tlm::machine::Process::run(program, {}, options);
     if (!r.started)
-        throw EOrvand("Echec de l'execution de " + program);
+        throw EOrvand("Echec de l'execution de " + Shown(program));
     if (r.exitCode != 0)
         throw EOrvand("Code erreur " + QString::number(r.exitCode) + " lors de l'éxecution de :" + "\r\n" + "\"" +
-                      program + "\"");
+                      Shown(program) + "\"");
     return true;
 }
 
@@ -305,7 +313,7 @@ void TUnInstalleur::StandardRemoval(const TFichierZip &package)
     for (const QString &name : work.entryList(QDir::Files, QDir::Name))
         if (MatchesMask(name, "UNINS???.exe")) {
             const QString path = m_workFolder + name;
-            Run("\"" + path + "\" /SILENT", path);
+            Run("\"" + path + "\" /SILENT", Shown(path));
         }
     for (const QString &command : package.ApresUnst)
         Run("\"" + command + "\"", command);

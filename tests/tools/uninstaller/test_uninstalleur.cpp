@@ -126,7 +126,8 @@ private slots:
         TUnInstalleur engine(&f.params());
         QVERIFY(engine.ScanPackages(false));
         QVERIFY(!engine.Uninstall(0));
-        const QString program = engine.WorkFolder() + "orv_dins.exe";
+        const QString program = WindowsPath(engine.WorkFolder() + "orv_dins.exe");
+        QVERIFY2(program.startsWith("C:\\"), qPrintable(program));
         QCOMPARE(f.messages(), QStringList{"Code erreur 2 lors de l'éxecution de :\r\n\"" + program + "\""});
         // Run once, without a question, in the work folder.
         const QStringList runs = UninstallFixture::logLines(logFile());
