@@ -58,8 +58,8 @@ TFormAcces::TFormAcces(const QString &challenge, QWidget *parent) : QDialog(pare
     bbtOk->setObjectName("bbtOk");
     bbtOk->setDefault(true);
     lblMdp->setBuddy(edtMdp);
-    lblLimite =
-        new QLabel("ou accédez au module limité pour désinstaller certaines applications locales à votre poste :", this);
+    lblLimite = new QLabel(
+        "ou accédez au module limité pour désinstaller certaines applications locales à votre poste :", this);
     lblLimite->setObjectName("lblLimite");
     lblLimite->setWordWrap(true);
     bbtLocal = new QPushButton("Désinstallation des applications locales", this);
