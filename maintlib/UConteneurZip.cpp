@@ -138,6 +138,15 @@ QString TConteneurZip::ExtractFile(const QString &entryName)
     return IncludeBackslash(m_workFolder) + QString(relative).replace('/', '\\');
 }
 
+QStringList TConteneurZip::EntryNames() const
+{
+    QStringList out;
+    if (IsOpen())
+        for (const tlm::zip::ZipEntry &e : m_zip->entries())
+            out << e.name;
+    return out;
+}
+
 bool TConteneurZip::ExtractFolder(const QString &archiveFolder, const QString &target)
 {
     m_message.clear();

@@ -38,6 +38,8 @@ public:
     void SetArchiveFolder(const QString &folder);
     // Index of an entry (names compared without case; "\" and "/" alike), -1 if none.
     int IndexOf(const QString &entryName) const;
+    // Names of the archive's entries as stored ("/" between folders).
+    QStringList EntryNames() const;
     // Extracts one entry below the work folder and returns the file's path
     // (empty on failure, message kept). Only that entry is read and checked.
     QString ExtractFile(const QString &entryName);
