@@ -62,9 +62,11 @@ struct Widening
     int size;
 };
 const Widening kWidenings[] = {
-    {"F_PASSAG", "PNP", "varchar", 1000},   {"F_PASSAG", "PMOTE", "char", 100}, {"F_ACC", "ACCOBS", "varchar", 1000},
-    {"F_DEPINF", "DEPOBS", "varchar", 1000}, {"F_PATH", "PATHAMAL", "char", 100}, {"F_PATH", "PATHALLE", "char", 100},
-    {"F_PATH", "PATHMEDI", "char", 100},     {"F_PATH", "PATHIC", "char", 100},   {"F_PATH", "PATHOBSE", "varchar", 1000},
+    {"F_PASSAG", "PNP", "varchar", 1000},    {"F_PASSAG", "PMOTE", "char", 100},
+    {"F_ACC", "ACCOBS", "varchar", 1000},    {"F_DEPINF", "DEPOBS", "varchar", 1000},
+    {"F_PATH", "PATHAMAL", "char", 100},     {"F_PATH", "PATHALLE", "char", 100},
+    {"F_PATH", "PATHMEDI", "char", 100},     {"F_PATH", "PATHIC", "char", 100},
+    {"F_PATH", "PATHOBSE", "varchar", 1000},
 };
 
 } // namespace
@@ -290,8 +292,9 @@ void TIniTelmora::ChangeSchema()
         step(5);
         if (IsEmpty(QStringLiteral("select * from F_VACC where VACCID in (25,26,27,28)"))) {
             ExecSQL(QStringLiteral("insert into F_VACC (VACCID,VACCLIB) values (25,'Grippe')"), false);
-            ExecSQL(QStringLiteral("insert into F_VACC (VACCID,VACCLIB) values (26,'Haemophilus Influenzae de type B')"),
-                    false);
+            ExecSQL(
+                QStringLiteral("insert into F_VACC (VACCID,VACCLIB) values (26,'Haemophilus Influenzae de type B')"),
+                false);
             ExecSQL(QStringLiteral("insert into F_VACC (VACCID,VACCLIB) values (27,'Papillomavirus (H.P.V.)')"), false);
             ExecSQL(QStringLiteral("insert into F_VACC (VACCID,VACCLIB) values (28,'Pneumocoque')"), false);
         }
@@ -400,7 +403,7 @@ void TIniTelmora::CopyHistory()
             FbStatement st(histo.get());
             st.setSql(visits);
             st.execute();
-            const QStringList fields = {"PNUM", "PERSNUM", "PERSCAT", "PDA", "PNAT", "PAU", "PSY",
+            const QStringList fields = {"PNUM", "PERSNUM", "PERSCAT", "PDA",    "PNAT",   "PAU",  "PSY",
                                         "PSD",  "PNP",     "POBS",    "IMIFME", "UAARNE", "ANNEE"};
             while (st.next()) {
                 QVariantList row;
@@ -484,8 +487,8 @@ void TIniTelmora::CopyHistory()
 int TIniTelmora::SchoolYearOf(const QDate &today, const QString &changeDay)
 {
     const int y = today.year();
-    QDate change = QDate::fromString(changeDay.trimmed() + QStringLiteral("/") + QString::number(y),
-                                     QStringLiteral("dd/MM/yyyy"));
+    QDate change =
+        QDate::fromString(changeDay.trimmed() + QStringLiteral("/") + QString::number(y), QStringLiteral("dd/MM/yyyy"));
     if (!change.isValid()) // the suite's default change day
         change = QDate(y, 9, 1);
     return today >= change ? y : y - 1;
@@ -594,8 +597,7 @@ void TIniTelmora::RetireHistory()
         QString root = drive;
         if (!root.endsWith(QLatin1Char('\\')))
             root += QLatin1Char('\\');
-        const QString folder =
-            root + QStringLiteral("WinData\\ORV_Inst") + QStringLiteral("\\UnInstal\\Monopost\\");
+        const QString folder = root + QStringLiteral("WinData\\ORV_Inst") + QStringLiteral("\\UnInstal\\Monopost\\");
         const QString zipName = folder + QStringLiteral("ORV_SVG.ZIP");
         if (!maint::FileExists(zipName)) {
             Log(keep + QStringLiteral("archive ") + zipName + QStringLiteral(" introuvable"));
@@ -607,7 +609,8 @@ void TIniTelmora::RetireHistory()
             return;
         }
         zip.Close();
-        const QString paramTxt = tlm::machine::Paths::resolveIn(zip.WorkFolder(), QStringLiteral("Param.txt"));
+        const QString paramTxt =
+            tlm::machine::Paths::resolveIn(maint::NativePath(zip.WorkFolder()), QStringLiteral("Param.txt"));
         const QString unit = QFileInfo::exists(paramTxt) ? maint::ParamDriveFromPointer(paramTxt) : QString();
         if (unit.isEmpty()) {
             Log(keep + QStringLiteral("unité d'installation inconnue"));

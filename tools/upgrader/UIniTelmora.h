@@ -89,8 +89,7 @@ private:
     // One parameterised statement run row by row on the main transaction,
     // its failures reported like the runner's.
     void ExecParams(const QString &sql, const QList<QVariantList> &rows);
-    void CopyRows(tlm::db::FbDatabase &histo, const QString &select, const QString &insert,
-                  const QStringList &fields);
+    void CopyRows(tlm::db::FbDatabase &histo, const QString &select, const QString &insert, const QStringList &fields);
     void WidenColumn(const QString &table, const QString &column, const QString &kind, int size);
     // The school year of a date for the change day "dd/mm".
     static int SchoolYearOf(const QDate &today, const QString &changeDay);

@@ -84,11 +84,11 @@ QString dumpMetadata(FbDatabase &db)
                           shownName(t(c.value(3))));
     }
     // indexes
-    const auto indexes = db.selectRows(
-        QStringLiteral("select RDB$INDEX_NAME, RDB$RELATION_NAME, coalesce(RDB$UNIQUE_FLAG, 0), "
-                       "coalesce(RDB$INDEX_TYPE, 0), coalesce(RDB$INDEX_INACTIVE, 0) from RDB$INDICES "
-                       "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"),
-        {}, &tr);
+    const auto indexes =
+        db.selectRows(QStringLiteral("select RDB$INDEX_NAME, RDB$RELATION_NAME, coalesce(RDB$UNIQUE_FLAG, 0), "
+                                     "coalesce(RDB$INDEX_TYPE, 0), coalesce(RDB$INDEX_INACTIVE, 0) from RDB$INDICES "
+                                     "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"),
+                      {}, &tr);
     for (const auto &i : indexes) {
         QStringList segs;
         for (const auto &s :
@@ -101,10 +101,9 @@ QString dumpMetadata(FbDatabase &db)
                           t(i.value(4)));
     }
     // generators
-    for (const auto &g :
-         db.selectRows(QStringLiteral("select RDB$GENERATOR_NAME, RDB$OWNER_NAME from RDB$GENERATORS "
-                                      "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"),
-                       {}, &tr))
+    for (const auto &g : db.selectRows(QStringLiteral("select RDB$GENERATOR_NAME, RDB$OWNER_NAME from RDB$GENERATORS "
+                                                      "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"),
+                                       {}, &tr))
         lines << QStringLiteral("generator %1 owner %2").arg(t(g.value(0)), t(g.value(1)));
     lines.sort();
     out << lines;
@@ -118,14 +117,14 @@ QString dumpMetadata(FbDatabase &db)
     for (const auto &p : procs) {
         const QString name = t(p.value(0));
         out << QStringLiteral("procedure %1 owner %2 type %3").arg(name, t(p.value(1)), t(p.value(3)));
-        for (const auto &a : db.selectRows(
-                 QStringLiteral("select PP.RDB$PARAMETER_NAME, PP.RDB$PARAMETER_TYPE, F.RDB$FIELD_TYPE, "
-                                "F.RDB$FIELD_SUB_TYPE, coalesce(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), "
-                                "F.RDB$FIELD_SCALE, F.RDB$CHARACTER_SET_ID, F.RDB$COLLATION_ID "
-                                "from RDB$PROCEDURE_PARAMETERS PP join RDB$FIELDS F on F.RDB$FIELD_NAME = "
-                                "PP.RDB$FIELD_SOURCE where PP.RDB$PROCEDURE_NAME = ? "
-                                "order by PP.RDB$PARAMETER_TYPE, PP.RDB$PARAMETER_NUMBER"),
-                 {name}, &tr))
+        for (const auto &a :
+             db.selectRows(QStringLiteral("select PP.RDB$PARAMETER_NAME, PP.RDB$PARAMETER_TYPE, F.RDB$FIELD_TYPE, "
+                                          "F.RDB$FIELD_SUB_TYPE, coalesce(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), "
+                                          "F.RDB$FIELD_SCALE, F.RDB$CHARACTER_SET_ID, F.RDB$COLLATION_ID "
+                                          "from RDB$PROCEDURE_PARAMETERS PP join RDB$FIELDS F on F.RDB$FIELD_NAME = "
+                                          "PP.RDB$FIELD_SOURCE where PP.RDB$PROCEDURE_NAME = ? "
+                                          "order by PP.RDB$PARAMETER_TYPE, PP.RDB$PARAMETER_NUMBER"),
+                           {name}, &tr))
             out << QStringLiteral("  %1 %2 %3").arg(t(a.value(1)) == "0" ? "in" : "out", t(a.value(0)), typeOf(a, 2));
         out << QStringLiteral("  source ") + p.value(2).toString().simplified();
     }
