@@ -2,6 +2,7 @@
 
 #include "core/ProgramLog.h"
 #include "core/RegistryVariable.h"
+#include "core/SchoolYear.h"
 #include "core/Settings.h"
 #include "maintlib/UConteneurZip.h"
 #include "maintlib/UDMSvg.h"
@@ -117,6 +118,10 @@ int TIniTelmora::Run()
     } catch (const EIniTelmora &e) {
         code = ExitFailed;
         Log(e.Message());
+        tlm::ui::MessageService::showError(TextFailed());
+    } catch (const FbError &e) {
+        code = ExitFailed;
+        Log(serverText(e));
         tlm::ui::MessageService::showError(TextFailed());
     }
     CloseAll();
@@ -463,7 +468,7 @@ void TIniTelmora::CopyHistory()
             // the database and written here as digits.
             ExecSQL(QStringLiteral("SET GENERATOR PASSHIST_ID TO ") + QString::number(lastPnum), false);
         } else {
-            year = SchoolYearOf(tlm::base::Clock::today(), m_jourChangAnn);
+            year = tlm::core::SchoolYearOf(tlm::base::Clock::today(), m_jourChangAnn);
             ExecParams(QStringLiteral("update F_VERSION set ANNEE=:ANNEE"), {{QString::number(year)}});
         }
         m_tr->ensureStarted();
@@ -482,16 +487,6 @@ void TIniTelmora::CopyHistory()
         throw EIniTelmora(QStringLiteral("Echec requête: commit\n") + serverText(e));
     }
     histo->close();
-}
-
-int TIniTelmora::SchoolYearOf(const QDate &today, const QString &changeDay)
-{
-    const int y = today.year();
-    QDate change =
-        QDate::fromString(changeDay.trimmed() + QStringLiteral("/") + QString::number(y), QStringLiteral("dd/MM/yyyy"));
-    if (!change.isValid()) // the suite's default change day
-        change = QDate(y, 9, 1);
-    return today >= change ? y : y - 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -91,8 +91,6 @@ private:
     void ExecParams(const QString &sql, const QList<QVariantList> &rows);
     void CopyRows(tlm::db::FbDatabase &histo, const QString &select, const QString &insert, const QStringList &fields);
     void WidenColumn(const QString &table, const QString &column, const QString &kind, int size);
-    // The school year of a date for the change day "dd/mm".
-    static int SchoolYearOf(const QDate &today, const QString &changeDay);
     bool HistoryCopied(const QString &histoPath, QString &why);
 
     QString m_repAppli, m_repData, m_repTmp, m_jourChangAnn;
@@ -100,10 +98,6 @@ private:
     QString m_logPath;
     std::unique_ptr<tlm::db::FbDatabase> m_db;
     std::unique_ptr<tlm::db::FbTransaction> m_tr;
-
-public:
-    // For the tests of the school-year rule.
-    static int SchoolYear(const QDate &today, const QString &changeDay) { return SchoolYearOf(today, changeDay); }
 };
 
 } // namespace tlm::upgrader

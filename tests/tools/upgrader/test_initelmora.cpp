@@ -263,6 +263,7 @@ private slots:
     void wideColumnKeepsItsPlace();
     void failedSchemaChangeLeavesVersion51_data();
     void failedSchemaChangeLeavesVersion51();
+    void rowHeldByAnotherProgram();
     void historyNotCopiedIsKept();
     void logNotWritable_data();
     void logNotWritable();
@@ -500,6 +501,27 @@ void TestIniTelmora::failedSchemaChangeLeavesVersion51()
     db->close();
     QCOMPARE(tlm::test::metadataDiff(before, metadataOf(site->mainPath())), QString());
     QVERIFY(QFile::exists(site->histoPath()));
+}
+
+void TestIniTelmora::rowHeldByAnotherProgram()
+{
+    // A vaccine row changed and not yet committed elsewhere: the update of
+    // step 10 fails after the columns were added, and all of it is undone.
+    site->addOldVisits(1);
+    const QString before = metadataOf(site->mainPath());
+    auto other = site->main();
+    other->execute("update F_VACC set VACCLIB=VACCLIB where VACCID=2");
+    QCOMPARE(run(), 1);
+    other->defaultTransaction()->rollback();
+    other->close();
+    const QString log = site->log().join('\n');
+    QVERIFY2(
+        log.startsWith("Echec requête: update F_VACC set FSELEC='F' where VACCID in (2,7,8,9,14,15,16,18,20,21,23)\n"),
+        qPrintable(log));
+    auto db = site->main();
+    QCOMPARE(db->selectValue("select NUMVERS from F_VERSION").toString().trimmed(), QStringLiteral("5.1"));
+    db->close();
+    QCOMPARE(tlm::test::metadataDiff(before, metadataOf(site->mainPath())), QString());
 }
 
 void TestIniTelmora::historyNotCopiedIsKept()
