@@ -10,7 +10,6 @@
 #include "mainwin/Etablissement_frm.h"
 #include "mainwin/MDP_frm.h"
 #include "core/RegistryVariable.h"
-#include "core/SchoolYear.h"
 #include "platform/db/FbError.h"
 #include "platform/machine/Paths.h"
 #include "platform/report/PrinterSetup.h"
@@ -79,8 +78,33 @@ const QStringList kKeptVisible = {
     QStringLiteral("frmActRE"),         QStringLiteral("frmActMPDA"),   QStringLiteral("frmActReunion"),
     QStringLiteral("frmActFormation"),  QStringLiteral("frmActDivers"), QStringLiteral("frmActProjet")};
 
-using tlm::core::ValidDayMonth;
-using tlm::core::YearChangeDate;
+// Dates "dd/mm" of the school-year change: a valid day and month, or 01/09.
+QDate changeDate(const QString &dayMonth, int year)
+{
+    const QStringList parts = dayMonth.split(QLatin1Char('/'));
+    int day = 1, month = 9;
+    if (parts.size() == 2) {
+        bool okd = false, okm = false;
+        const int d = parts[0].trimmed().toInt(&okd), m = parts[1].trimmed().toInt(&okm);
+        if (okd && okm && m >= 1 && m <= 12 && d >= 1 && d <= 31) {
+            day = d;
+            month = m;
+        }
+    }
+    // 29/02 in a year without it (and the like): the last day of the month.
+    const int last = QDate(year, month, 1).daysInMonth();
+    return QDate(year, month, qMin(day, last));
+}
+
+bool validDayMonth(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    const int d = m.captured(1).toInt(), mo = m.captured(2).toInt();
+    return mo >= 1 && mo <= 12 && d >= 1 && d <= QDate(2000, mo, 1).daysInMonth();
+}
 
 // Which edit commands each toolbar state enables: A, M, S, I.
 constexpr bool kStates[9][4] = {{false, false, false, false}, {true, false, false, false}, {false, false, true, false},
@@ -582,7 +606,7 @@ bool TfrmMain::start()
         m_secure.setBaseDirectory(m_context.DataDir());
         // 8.
         QString day = readSetting(QStringLiteral("JourChangAnn")).trimmed();
-        if (day.isEmpty() || day == kDefault || !ValidDayMonth(day))
+        if (day.isEmpty() || day == kDefault || !validDayMonth(day))
             day = QStringLiteral("01/09");
         m_context.setYearChangeDay(day);
         // 9.
@@ -704,11 +728,12 @@ void TfrmMain::CheckSchoolYear()
         } else if (!IsBlank(annee)) {
             throw ETelmora(QString());
         } else {
-            m_context.setSchoolYear(tlm::core::SchoolYearOf(today, m_context.YearChangeDay()));
+            const int y = today.year();
+            m_context.setSchoolYear(today >= changeDate(m_context.YearChangeDay(), y) ? y : y - 1);
             m_dmd->writeSchoolYear(m_context.SchoolYear());
         }
         QAction *year = action(QStringLiteral("mniChangAnnee"));
-        m_yearChangeDue = today >= YearChangeDate(m_context.YearChangeDay(), m_context.SchoolYear() + 1);
+        m_yearChangeDue = today >= changeDate(m_context.YearChangeDay(), m_context.SchoolYear() + 1);
         if (m_yearChangeDue) {
             setCommandEnabled(year, !m_adminRestricted);
             lblAnneeWarning->show();
