@@ -1,6 +1,11 @@
 #!/usr/bin/env python3
 """Builds the empty main database telmora.gdb and its backup telmora.gbk.
 
+With --plain, builds only a database from the scripts (no admin login, no
+backup): the older databases the upgrade tests start from. --leave-out drops
+the script lines that begin with a given text (e.g. a version row that an
+older schema cannot take).
+
 Runs the SQL scripts through isql-fb as user TELMORA (embedded engine), adds
 the "admin" login with the hash computed by tlm_pwhash, then backs the database
 up with gbak. Both tools are started by fbrun, which prepares our own Firebird
@@ -19,9 +24,12 @@ def sql_literal(text):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--fbrun", required=True)
-    ap.add_argument("--pwhash", required=True)
-    ap.add_argument("--admin-password", required=True)
+    ap.add_argument("--pwhash")
+    ap.add_argument("--admin-password")
     ap.add_argument("--out-dir", required=True)
+    ap.add_argument("--name", default="telmora")
+    ap.add_argument("--plain", action="store_true")
+    ap.add_argument("--leave-out", action="append", default=[])
     ap.add_argument("scripts", nargs="+")
     a = ap.parse_args()
 
@@ -31,27 +39,33 @@ def main():
     env = dict(os.environ)
     env.update(ISC_USER="TELMORA", ISC_PASSWORD="telmora")
 
-    gdb = os.path.join(out, "telmora.gdb")
-    gbk = os.path.join(out, "telmora.gbk")
+    os.makedirs(out, exist_ok=True)
+    gdb = os.path.join(out, a.name + ".gdb")
+    gbk = os.path.join(out, a.name + ".gbk")
     tmp_gdb = gdb + ".tmp"
     tmp_gbk = gbk + ".tmp"
     for f in (tmp_gdb, tmp_gbk):
         if os.path.exists(f):
             os.remove(f)
 
-    admin_hash = subprocess.run([a.pwhash, a.admin_password], check=True,
-                                capture_output=True, text=True).stdout.strip()
+    admin_hash = None
+    if not a.plain:
+        admin_hash = subprocess.run([a.pwhash, a.admin_password], check=True,
+                                    capture_output=True, text=True).stdout.strip()
 
     parts = ["SET SQL DIALECT 1;", "SET NAMES UTF8;",
              "CREATE DATABASE %s USER 'TELMORA' PASSWORD 'telmora' PAGE_SIZE 8192 "
              "DEFAULT CHARACTER SET WIN1252;" % sql_literal(tmp_gdb)]
     for s in a.scripts:
         with open(s, encoding="utf-8") as f:
-            parts.append(f.read())
-    parts.append("INSERT INTO F_INFIRM (MIFID, PASSLOG, PASSMOT) VALUES (NULL, 'admin', %s);"
-                 % sql_literal(admin_hash))
+            lines = [l for l in f.read().splitlines()
+                     if not any(l.startswith(t) for t in a.leave_out)]
+            parts.append("\n".join(lines))
+    if admin_hash is not None:
+        parts.append("INSERT INTO F_INFIRM (MIFID, PASSLOG, PASSMOT) VALUES (NULL, 'admin', %s);"
+                     % sql_literal(admin_hash))
     parts.append("COMMIT;")
-    script = os.path.join(out, "telmora_image.sql")
+    script = os.path.join(out, a.name + "_image.sql")
     with open(script, "w", encoding="utf-8") as f:
         f.write("\n".join(parts) + "\n")
 
@@ -66,6 +80,10 @@ def main():
     if r.returncode != 0 or errors:
         sys.stderr.write(r.stdout + r.stderr)
         return 1
+
+    if a.plain:
+        os.replace(tmp_gdb, gdb)
+        return 0
 
     r = subprocess.run([a.fbrun, root, "gbak", "-b", tmp_gdb, tmp_gbk], env=env,
                        capture_output=True, text=True)

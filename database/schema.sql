@@ -1,5 +1,8 @@
 /*
- * TELMORA main database, version 7.0: tables, indexes, generators and procedures.
+ * TELMORA main database, version 7.0: tables, indexes, generators and the
+ * identifier procedures. The image build runs it first, then history.sql (the
+ * history tables), stat_acc_sl1.sql and stat_acc_sl2.sql (the accident
+ * statistics procedures) and nomenclatures.sql.
  *
  * Run by the image build after CREATE DATABASE (dialect 1, default character set
  * WIN1252, user TELMORA), so that TELMORA owns every object: embedded Firebird
@@ -575,31 +578,11 @@ CREATE TABLE F_THEME (
   CONSTRAINT PK_F_THEME PRIMARY KEY (THEMEID)
 );
 
-/* --------------------------------------------------------------- history */
-
-CREATE TABLE H_IMC (PNUM INTEGER NOT NULL,ELEID INTEGER NOT NULL,IMCPOIDS CHAR(5),IMCTAILLE CHAR(4));
-CREATE ASCENDING INDEX I_H_IMCNE ON H_IMC (ELEID);
-CREATE ASCENDING INDEX I_H_IMCNP ON H_IMC (PNUM);
-CREATE TABLE H_DEPINF (PNUM INTEGER,DEPOUIE CHAR(1),DEPVUE CHAR(1),DEPT CHAR(1),DEPPOIDS CHAR(1),DEPDENT CHAR(1),DEPSQUEL CHAR(1),DEPSM CHAR(1),DEPTYP CHAR(2),DEPAV CHAR(2),DEPCS CHAR(1),DEPVACC CHAR(1),DEPCOMP CHAR(1),DEPHYG CHAR(1),DEPEC CHAR(1),DEPNC CHAR(1),DEPI CHAR(1),DEPVM CHAR(1),DEPOBS VARCHAR(1000));
-CREATE ASCENDING INDEX I_H_DEPINF ON H_DEPINF (PNUM);
-CREATE TABLE H_PASSAG (PNUM INTEGER NOT NULL,PERSNUM INTEGER NOT NULL,PERSCAT CHAR(1),PDA DATE,PHA CHAR(5),PHD CHAR(5),PNAT CHAR(1),PAU CHAR(1),PSY CHAR(60),PSD CHAR(60),PNP VARCHAR(1000),POBS CHAR(60),IMIFME INTEGER,UAARNE CHAR(8),ANNEE CHAR(4));
-ALTER TABLE H_PASSAG ADD CONSTRAINT PK_H_PASSAG PRIMARY KEY (PNUM);
-CREATE ASCENDING INDEX I_H_PERSNUM ON H_PASSAG (PERSNUM);
-CREATE ASCENDING INDEX I_H_PERSCAT ON H_PASSAG (PERSCAT);
-CREATE TABLE H_PASMOT (PNUM INTEGER NOT NULL,MOTTY CHAR(1),MOTID INTEGER);
-CREATE ASCENDING INDEX I_H_PAMOPN ON H_PASMOT (PNUM);
-CREATE TABLE H_PASAVI (PNUM INTEGER NOT NULL,AVISID INTEGER,RETOUR CHAR(1),RAPPEL DATE);
-CREATE ASCENDING INDEX I_H_PAAVPN ON H_PASAVI (PNUM);
-CREATE TABLE H_LIAIEL (PNUM INTEGER NOT NULL,LIAIID INTEGER);
-CREATE ASCENDING INDEX I_H_LIAIPN ON H_LIAIEL (PNUM);
-CREATE TABLE H_DISPEL (PNUM INTEGER NOT NULL,DISPI INTEGER,DISPDF DATE,DISPDD DATE,DISPMF CHAR(2));
-CREATE ASCENDING INDEX I_H_DISPPN ON H_DISPEL (PNUM);
-
 /* ------------------------------------------------------------ generators */
 
 /* GENERAL_ID: establishments and menu entries; PERSON_ID: pupils, staff,
  * guardians and health staff; PASSAGE_ID: visits of the current year, set
- * back to 0 by the school-year change; PASSHIST_ID: history visits;
+ * back to 0 by the school-year change;
  * PROJET_ID and ACTIVITE_ID: projects and activities, set back to 0 when
  * their table is empty. */
 CREATE GENERATOR GENERAL_ID;
@@ -607,7 +590,6 @@ CREATE GENERATOR PASSAGE_ID;
 CREATE GENERATOR PERSON_ID;
 CREATE GENERATOR PROJET_ID;
 CREATE GENERATOR ACTIVITE_ID;
-CREATE GENERATOR PASSHIST_ID;
 
 SET TERM ^ ;
 
@@ -625,67 +607,5 @@ BEGIN NEW_ID = GEN_ID(PROJET_ID, 1); SUSPEND; END^
 
 CREATE PROCEDURE INC_ACTIVITE_ID RETURNS (NEW_ID INTEGER) AS
 BEGIN NEW_ID = GEN_ID(ACTIVITE_ID, 1); SUSPEND; END^
-
-CREATE PROCEDURE INC_PASSHIST_ID  RETURNS (NEW_ID INTEGER) AS BEGIN NEW_ID = GEN_ID(PASSHIST_ID,1);SUSPEND;END^
-
-/* Accidents of one nature per lesion seat, for the seats numbered from
- * SIEGID_MIN to SIEGID_MAX: every seat is listed (0 when none), counting the
- * accidents of the visits of establishment UAARNE dated from DATEDEB to
- * DATEFIN, not erroneous, and of the population QUI: T everybody, E pupils,
- * P staff, D the pupils of division CODEDIV. */
-CREATE PROCEDURE STAT_ACC_SL1 (
-  UAARNE CHAR(8), ACCNAT CHAR(2), DATEDEB DATE, DATEFIN DATE, QUI CHAR(1),
-  CODEDIV CHAR(5), SIEGID_MIN INTEGER, SIEGID_MAX INTEGER)
-RETURNS (ID_SIEGE INTEGER, LIB_SIEGE CHAR(40), NB_ACC INTEGER) AS
-BEGIN
-  FOR SELECT S.SIEGLI, S.SIEGLL, COUNT(A.PNUM)
-      FROM F_SIEGEL S
-      LEFT OUTER JOIN F_ACC A
-        ON A.SIEGLI = S.SIEGLI
-       AND A.ACCNAT = :ACCNAT
-       AND EXISTS (SELECT 1 FROM F_PASSAG P
-                   WHERE P.PNUM = A.PNUM
-                     AND P.UAARNE = :UAARNE
-                     AND P.PDA BETWEEN :DATEDEB AND :DATEFIN
-                     AND P.PNAT <> 'E'
-                     AND ((:QUI = 'T')
-                       OR (:QUI = 'E' AND P.PERSCAT = 'E')
-                       OR (:QUI = 'P' AND P.PERSCAT = 'P')
-                       OR (:QUI = 'D' AND P.PERSCAT = 'E' AND P.PDIVCOD = :CODEDIV)))
-      WHERE S.SIEGLI BETWEEN :SIEGID_MIN AND :SIEGID_MAX
-      GROUP BY S.SIEGLI, S.SIEGLL
-      ORDER BY S.SIEGLI
-      INTO :ID_SIEGE, :LIB_SIEGE, :NB_ACC
-  DO SUSPEND;
-END^
-
-/* Accidents of one nature per group of lesion seats, the groups being ranges
- * of seat numbers of F_SIEGEL (1-19 head and neck, 20-29 trunk, 30-49 upper
- * limbs, 50-69 lower limbs, 70-79 multiple seats, 80-99 other). One row per
- * group, in this order, with 0 when no accident matches. */
-CREATE PROCEDURE STAT_ACC_SL2 (
-  NOETAB CHAR(8), NATACC CHAR(2), DATEDEB DATE, DATEFIN DATE, QUI CHAR(1),
-  CODEDIV CHAR(5))
-RETURNS (SIEGLIB VARCHAR(40), SOMME INTEGER) AS
-DECLARE VARIABLE G INTEGER;
-DECLARE VARIABLE SMIN INTEGER;
-DECLARE VARIABLE SMAX INTEGER;
-BEGIN
-  G = 1;
-  WHILE (G <= 6) DO
-  BEGIN
-    IF (G = 1) THEN BEGIN SIEGLIB = 'Tête et cou';              SMIN = 1;  SMAX = 19; END
-    IF (G = 2) THEN BEGIN SIEGLIB = 'Tronc';                    SMIN = 20; SMAX = 29; END
-    IF (G = 3) THEN BEGIN SIEGLIB = 'Membres supérieurs';       SMIN = 30; SMAX = 49; END
-    IF (G = 4) THEN BEGIN SIEGLIB = 'Membres inférieurs';       SMIN = 50; SMAX = 69; END
-    IF (G = 5) THEN BEGIN SIEGLIB = 'Localisations multiples';  SMIN = 70; SMAX = 79; END
-    IF (G = 6) THEN BEGIN SIEGLIB = 'Autres sièges';            SMIN = 80; SMAX = 99; END
-    SELECT COALESCE(SUM(NB_ACC), 0)
-      FROM STAT_ACC_SL1(:NOETAB, :NATACC, :DATEDEB, :DATEFIN, :QUI, :CODEDIV, :SMIN, :SMAX)
-      INTO :SOMME;
-    SUSPEND;
-    G = G + 1;
-  END
-END^
 
 SET TERM ; ^
