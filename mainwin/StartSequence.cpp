@@ -3,6 +3,7 @@
 #include "core/Main_dmd.h"
 #include "core/ProgramLog.h"
 #include "core/RegistryVariable.h"
+#include "core/SchoolYear.h"
 #include "frame/WorkContext.h"
 #include "platform/base/Clock.h"
 #include "platform/db/ETelmora.h"
@@ -12,15 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <sys/stat.h>
 
 namespace tlm::mainwin {
 
-using tlm::ETelmora;
 using core::ProgramLog;
 using core::TSecure;
+using tlm::ETelmora;
 using ui::MessageService;
 
 namespace {
@@ -90,8 +90,8 @@ void TStartSequence::readFolders()
         ownerOnly(dir);
     m_secure.setBaseDirectory(m_context.DataDir());
     QString day = core::AppRegistry::read(QStringLiteral("JourChangAnn")).trimmed();
-    if (day.isEmpty() || day == kDefault || !validDayMonth(day))
-        day = QStringLiteral("01/09");
+    if (day.isEmpty() || day == kDefault || !core::ValidDayMonth(day))
+        day = core::kDefaultYearChangeDay;
     m_context.setYearChangeDay(day);
 }
 
@@ -155,42 +155,15 @@ bool TStartSequence::checkSchoolYear(const QDate &today)
         } else if (!core::IsBlank(annee)) {
             throw ETelmora(QString());
         } else {
-            const int y = today.year();
-            m_context.setSchoolYear(today >= changeDate(m_context.YearChangeDay(), y) ? y : y - 1);
+            m_context.setSchoolYear(core::SchoolYearOf(today, m_context.YearChangeDay()));
             m_dmd.writeSchoolYear(m_context.SchoolYear());
         }
-        return today >= changeDate(m_context.YearChangeDay(), m_context.SchoolYear() + 1);
+        return today >= core::YearChangeDate(m_context.YearChangeDay(), m_context.SchoolYear() + 1);
     } catch (...) {
         if (m_dmd.IBqryAnnee.isOpen())
             m_dmd.IBqryAnnee.close();
         throw ETelmora(QStringLiteral("Impossible d'obtenir l'année scolaire"));
     }
-}
-
-QDate TStartSequence::changeDate(const QString &dayMonth, int year)
-{
-    const QStringList parts = dayMonth.split(QLatin1Char('/'));
-    int day = 1, month = 9;
-    if (parts.size() == 2) {
-        bool okd = false, okm = false;
-        const int d = parts[0].trimmed().toInt(&okd), m = parts[1].trimmed().toInt(&okm);
-        if (okd && okm && m >= 1 && m <= 12 && d >= 1 && d <= 31) {
-            day = d;
-            month = m;
-        }
-    }
-    const int last = QDate(year, month, 1).daysInMonth();
-    return QDate(year, month, qMin(day, last));
-}
-
-bool TStartSequence::validDayMonth(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})\\s*$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
-        return false;
-    const int d = m.captured(1).toInt(), mo = m.captured(2).toInt();
-    return mo >= 1 && mo <= 12 && d >= 1 && d <= QDate(2000, mo, 1).daysInMonth();
 }
 
 void TStartSequence::secureAgain()

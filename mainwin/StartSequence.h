@@ -77,11 +77,6 @@ public:
     // context; returns whether the change day of the next year is reached.
     bool checkSchoolYear(const QDate &today);
 
-    // The change date of a school-year change day "dd/mm" in a year (01/09
-    // when the text is not a day; 29/02 falls on the last day of February).
-    static QDate changeDate(const QString &dayMonth, int year);
-    static bool validDayMonth(const QString &text);
-
     // Container state: true while this program holds the database outside it.
     bool unsecured() const { return m_unsecured; }
     // Closes nothing; secures the container when this program opened it, and
