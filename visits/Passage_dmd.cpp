@@ -273,6 +273,14 @@ QString TdmdPassage::appendLabels(const QString &current, const QStringList &lab
     return text.left(60);
 }
 
+void TdmdPassage::startScreening(FbDataSet &screening, int pnum)
+{
+    screening.append();
+    screening.setValue(QStringLiteral("PNUM"), pnum);
+    for (const char *f : {"DEPSM", "DEPCS", "DEPI", "DEPVM"})
+        screening.setValue(QString::fromLatin1(f), QStringLiteral("N"));
+}
+
 // ------------------------------------------------------------ person, lists
 
 VisitPerson TdmdPassage::readPerson(int personId, QChar kind)

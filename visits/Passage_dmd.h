@@ -136,6 +136,11 @@ public:
     // items, trailing blanks removed, the whole cut to 60 characters.
     static QString appendLabels(const QString &current, const QStringList &labels);
 
+    // A new screening row of the visit, in insert state: hearing and the
+    // other items unset, reported to the doctor, nurse screening, health
+    // advice and medical visit "N".
+    static void startScreening(db::FbDataSet &screening, int pnum);
+
     // ---- the person
     VisitPerson readPerson(int personId, QChar kind);
     QString nurseName(int mifid);

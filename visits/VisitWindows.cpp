@@ -2,6 +2,8 @@
 
 #include "frame/FrameHost.h"
 #include "frame/WorkContext.h"
+#include "people/PersonList_frm.h"
+#include "visits/Dialogs_frm.h"
 #include "visits/Passage_frm.h"
 
 namespace tlm::visits {
@@ -18,6 +20,10 @@ void registerVisitWindows(frame::TFrameRegistry &frame)
         o.visitNumber = r.visitNumber;
         o.readOnly = r.readOnly;
         return new TfrmPassage(r.dmd, o);
+    });
+    people::setAccidentChooser([](QWidget *parent, db::FbQuery &accidents, const QString &name) {
+        TfrmAccident dlg(&accidents, name, parent);
+        return dlg.exec() == QDialog::Accepted ? dlg.chosenVisit() : 0;
     });
 }
 
