@@ -364,6 +364,9 @@ private slots:
             QVERIFY2(json.contains(QString::fromUtf8(t)), t);
         QVERIFY(json.contains(QStringLiteral("\"UAADNP\"")));
         QVERIFY(json.contains(QStringLiteral("\"UAALDS\"")));
+        if (!qEnvironmentVariableIsEmpty("TELMORA_KEEP_PRINTS"))
+            QFile::copy(s.out.filePath(s.jobs(QStringLiteral("pdf")).value(0)),
+                        qEnvironmentVariable("TELMORA_KEEP_PRINTS") + QStringLiteral("/notice.pdf"));
         for (const QString &t : {QStringLiteral("Mal de tête secret"), liaison, need})
             QVERIFY2(!json.contains(t), qPrintable(t));
     }
@@ -395,6 +398,9 @@ private slots:
         QVERIFY(!w->pgcPassage->tabIcon(TfrmPassage::PageConfid).isNull());
         w->Imprimer();
         const QString json = s.lastJson();
+        if (!qEnvironmentVariableIsEmpty("TELMORA_KEEP_PRINTS"))
+            QFile::copy(s.out.filePath(s.jobs(QStringLiteral("pdf")).value(0)),
+                        qEnvironmentVariable("TELMORA_KEEP_PRINTS") + QStringLiteral("/notes.pdf"));
         for (const char *t :
              {"NOTES CONFIDENTIELLES", "Première ligne", "Seconde ligne", "Passage du 10/03/2025 à 10:20"})
             QVERIFY2(json.contains(QString::fromUtf8(t)), t);
