@@ -256,6 +256,74 @@ private slots:
         w->bbtAnnuler->click();
         QCOMPARE(Scene::texts().last(), QStringLiteral("DURAND Léa - Nouveau passage : confirmez-vous l'annulation ?"));
         QCOMPARE(s.v.count(QStringLiteral("select count(*) from F_PASSAG")), 0);
+
+        // The close box asks nothing and keeps nothing.
+        MessageService::clearTranscript();
+        w = s.open();
+        pickNeed(w);
+        w->close();
+        QVERIFY(Scene::texts().isEmpty());
+        QCOMPARE(s.v.count(QStringLiteral("select count(*) from F_PASSAG")), 0);
+    }
+
+    void failedSaveRollsBackAndCanBeRetried()
+    {
+        Scene s;
+        auto &db = s.v.tdb().db();
+        db.executeImmediate(QStringLiteral("create exception E_TEST 'refused'"));
+        s.v.tdb().commit();
+        db.executeImmediate(
+            QStringLiteral("create trigger T_TEST for F_LIAIEL before insert as begin exception E_TEST; end"));
+        s.v.tdb().commit();
+        TfrmPassage *w = s.open();
+        pickNeed(w);
+        w->tbsPassag->lbxARevoir->item(0)->setSelected(true);
+        w->tbsPassag->lbxLiaisons->item(0)->setSelected(true);
+        w->bbtOk->click();
+        QCOMPARE(Scene::texts(), QStringList{QStringLiteral("Impossible d'enregistrer le passage")});
+        QVERIFY(w->isVisible());
+        for (const char *t : {"F_PASSAG", "F_PASAR", "F_LIAIEL", "F_PASMOT"})
+            QCOMPARE(s.v.count(QStringLiteral("select count(*) from ") + QLatin1String(t)), 0);
+
+        db.executeImmediate(QStringLiteral("drop trigger T_TEST"));
+        s.v.tdb().commit();
+        MessageService::pushAnswer(ui::mbNo);
+        w->bbtOk->click();
+        for (const char *t : {"F_PASSAG", "F_PASAR", "F_LIAIEL", "F_PASMOT"})
+            QCOMPARE(s.v.count(QStringLiteral("select count(*) from ") + QLatin1String(t)), 1);
+    }
+
+    void pagesTellTheHost()
+    {
+        Scene s;
+        TfrmPassage *w = s.open();
+        QCOMPARE(s.host.context().CurrentPersonId(), s.v.pupilId);
+        QCOMPARE(s.host.context().CurrentPersonKind(), QChar('E'));
+        const struct
+        {
+            int page;
+            QString help;
+        } pages[] = {{TfrmPassage::PagePassag, QStringLiteral("showHelp(70)")},
+                     {TfrmPassage::PageBesoin, QStringLiteral("showHelp(71)")},
+                     {TfrmPassage::PageConfid, QStringLiteral("showHelp(73)")}};
+        pickNeed(w);
+        for (const auto &p : pages) {
+            w->pgcPassage->setCurrentIndex(p.page);
+            s.host.calls.clear();
+            w->bbtAide->click();
+            QCOMPARE(s.host.calls, QStringList{p.help});
+        }
+        // Changing page: state 0, then the page's own.
+        w->tbsConfid->memNotes->insertPlainText(QStringLiteral("note"));
+        w->pgcPassage->setCurrentIndex(TfrmPassage::PagePassag);
+        s.host.calls.clear();
+        w->pgcPassage->setCurrentIndex(TfrmPassage::PageConfid);
+        QCOMPARE(s.host.calls,
+                 (QStringList{QStringLiteral("SetToolbarState(0)"), QStringLiteral("SetToolbarState(3)")}));
+        QVERIFY(w->handles(frame::TChildWindow::EditCommand::Imprimer));
+        QVERIFY(!w->handles(frame::TChildWindow::EditCommand::Supprimer));
+        w->close();
+        QCOMPARE(s.host.context().ToolbarState(), 0);
     }
 
     void readOnlyAndAbsentPerson()
