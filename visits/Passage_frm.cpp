@@ -1,6 +1,7 @@
 #include "visits/Passage_frm.h"
 
 #include "core/Main_dmd.h"
+#include "core/ProgramLog.h"
 #include "frame/FrameHost.h"
 #include "frame/WorkContext.h"
 #include "people/PersMed_dmd.h"
@@ -627,6 +628,7 @@ TfrmPassage::TfrmPassage(core::TdmdMain *main, const Opening &o, QWidget *parent
     connect(bbtAnnuler, &QPushButton::clicked, this, &TfrmPassage::Annuler);
     connect(bbtAide, &QPushButton::clicked, this, [this] { askHelp(helpTopic()); });
     resize(880, 600);
+    move(0, 0);
     focusForMode();
 }
 
@@ -635,19 +637,28 @@ TfrmPassage::~TfrmPassage() = default;
 void TfrmPassage::buildHeader(QGridLayout *g)
 {
     const VisitPerson &p = m_person;
+    QFont bold = font();
+    bold.setBold(true);
+    // Caption and value side by side; the values carry the object names.
+    const auto pair = [&](int row, int col, const QString &caption, QLabel *value, bool strong = false) {
+        g->addWidget(new QLabel(caption), row, col);
+        if (strong)
+            value->setFont(bold);
+        g->addWidget(value, row, col + 1);
+    };
     lblInfirmier = named(new QLabel, "lblInfirmier");
-    g->addWidget(new QLabel(QStringLiteral("Infirmier(ère) :")), 0, 0);
-    g->addWidget(lblInfirmier, 0, 1);
-    g->addWidget(named(new QLabel(p.nom), "lblNom"), 1, 0);
-    g->addWidget(named(new QLabel(p.prenom), "lblPrenom"), 1, 1);
-    g->addWidget(named(new QLabel(p.naissance.toString(QStringLiteral("dd/MM/yyyy"))), "lblNaissance"), 1, 2);
-    g->addWidget(named(new QLabel(p.sexe), "lblSexe"), 1, 3);
+    pair(0, 0, QStringLiteral("Infirmier(ère) :"), lblInfirmier);
+    pair(1, 0, QStringLiteral("Nom :"), named(new QLabel(p.nom), "lblNom"), true);
+    pair(1, 2, QStringLiteral("Prénoms :"), named(new QLabel(p.prenom), "lblPrenom"), true);
+    pair(0, 4, QStringLiteral("Né(e) le :"),
+         named(new QLabel(p.naissance.toString(QStringLiteral("dd/MM/yyyy"))), "lblNaissance"));
+    pair(1, 4, QStringLiteral("Sexe :"), named(new QLabel(p.sexe), "lblSexe"));
     if (isPupil()) {
-        g->addWidget(named(new QLabel(QStringLiteral("Division : ") + p.division), "lblDivision"), 0, 2);
-        g->addWidget(named(new QLabel(QStringLiteral("Régime : ") + p.regimeLabel), "lblRegime"), 0, 3);
+        pair(0, 2, QStringLiteral("Division :"), named(new QLabel(p.division), "lblDivision"));
+        pair(0, 6, QStringLiteral("Régime :"), named(new QLabel(p.regimeLabel), "lblRegime"));
     }
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
+    for (int c : {1, 3, 5, 7})
+        g->setColumnStretch(c, 1);
 }
 
 void TfrmPassage::addPage(TPassagePage *page)
@@ -876,10 +887,12 @@ bool TfrmPassage::save()
         // 12. Everything together.
         m_dmd->commitAll();
     } catch (...) {
+        const auto failure = ETelmora::fromCurrent(QStringLiteral("Impossible d'enregistrer le passage"));
         m_dmd->rollbackAll();
         for (TPassagePage *p : m_pages)
             p->setChanged(true);
-        MessageService::showError(QStringLiteral("Impossible d'enregistrer le passage"));
+        // Shown, and logged with its cause (the failing step and the server's text).
+        core::showFailure(failure);
         return false;
     }
     return true;

@@ -272,9 +272,13 @@ private slots:
         auto &db = s.v.tdb().db();
         db.executeImmediate(QStringLiteral("create exception E_TEST 'refused'"));
         s.v.tdb().commit();
-        db.executeImmediate(
-            QStringLiteral("create trigger T_TEST for F_LIAIEL before insert as begin exception E_TEST; end"));
+        // Liaisons refused while the establishment "FAILTEST" exists (a row every
+        // attachment sees once committed).
+        db.executeImmediate(QStringLiteral("create trigger T_TEST for F_LIAIEL before insert as begin "
+                                           "if (exists(select 1 from F_UAA where UAARNE='FAILTEST')) then "
+                                           "exception E_TEST; end"));
         s.v.tdb().commit();
+        s.v.tdb().addEtab(QStringLiteral("FAILTEST"), QStringLiteral("Echec"));
         TfrmPassage *w = s.open();
         pickNeed(w);
         w->tbsPassag->lbxARevoir->item(0)->setSelected(true);
@@ -285,19 +289,21 @@ private slots:
         for (const char *t : {"F_PASSAG", "F_PASAR", "F_LIAIEL", "F_PASMOT"})
             QCOMPARE(s.v.count(QStringLiteral("select count(*) from ") + QLatin1String(t)), 0);
 
-        db.executeImmediate(QStringLiteral("drop trigger T_TEST"));
+        db.execute(QStringLiteral("delete from F_UAA where UAARNE='FAILTEST'"));
         s.v.tdb().commit();
+        MessageService::clearTranscript();
         MessageService::pushAnswer(ui::mbNo);
         w->bbtOk->click();
+        QCOMPARE(Scene::texts(), QStringList{QStringLiteral("Voulez-vous imprimer un avis de passage ?")});
         for (const char *t : {"F_PASSAG", "F_PASAR", "F_LIAIEL", "F_PASMOT"})
-            QCOMPARE(s.v.count(QStringLiteral("select count(*) from ") + QLatin1String(t)), 1);
+            QVERIFY2(s.v.count(QStringLiteral("select count(*) from ") + QLatin1String(t)) == 1, t);
     }
 
     void pagesTellTheHost()
     {
         Scene s;
         TfrmPassage *w = s.open();
-        QCOMPARE(s.host.context().CurrentPersonId(), s.v.pupilId);
+        QTRY_COMPARE(s.host.context().CurrentPersonId(), s.v.pupilId);
         QCOMPARE(s.host.context().CurrentPersonKind(), QChar('E'));
         const struct
         {
