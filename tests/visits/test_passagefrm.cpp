@@ -504,6 +504,13 @@ private slots:
                 QStringLiteral("%1/visit-page%2.png").arg(qEnvironmentVariable("TELMORA_BINARY_DIR")).arg(i));
             if (i == TfrmPassage::PageBesoin)
                 pickNeed(w);
+            if (i == TfrmPassage::PagePassag) {
+                // With the seen-by list and the doctor shown.
+                w->tbsPassag->chkVM->setChecked(true);
+                w->tbsPassag->setDoctor(s.v.nurse);
+                w->grab().save(
+                    QStringLiteral("%1/visit-page0-doctor.png").arg(qEnvironmentVariable("TELMORA_BINARY_DIR")));
+            }
         }
         w->close();
     }
