@@ -228,6 +228,7 @@ QChar TPagePassage::nature() const
 
 void TPagePassage::setNature(QChar n)
 {
+    m_nature = n;
     if (QAbstractButton *b = rgpNature->button(n.unicode()))
         b->setChecked(true);
     const bool outside = n == QLatin1Char('H');
@@ -238,6 +239,9 @@ void TPagePassage::setNature(QChar n)
 
 void TPagePassage::natureChosen(QChar n)
 {
+    // A click on the nature already chosen changes nothing.
+    if (n == m_nature)
+        return;
     const bool outside = n == QLatin1Char('H');
     setNature(n);
     if (outside) {
@@ -888,11 +892,19 @@ bool TfrmPassage::save()
         m_dmd->commitAll();
     } catch (...) {
         const auto failure = ETelmora::fromCurrent(QStringLiteral("Impossible d'enregistrer le passage"));
-        m_dmd->rollbackAll();
+        bool reopened = true;
+        try {
+            m_dmd->rollbackAll();
+        } catch (...) {
+            reopened = false;
+        }
         for (TPassagePage *p : m_pages)
             p->setChanged(true);
         // Shown, and logged with its cause (the failing step and the server's text).
         core::showFailure(failure);
+        // Without its rows read again the window has nothing left to save.
+        if (!reopened)
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return false;
     }
     return true;

@@ -109,6 +109,7 @@ private:
     void natureChosen(QChar nature);
     void seenByDoctor(bool on);
     int m_doctor = 0;
+    QChar m_nature;
     bool m_loading = false;
 };
 

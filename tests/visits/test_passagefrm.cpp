@@ -208,6 +208,10 @@ private slots:
         QVERIFY(!w->tbsPassag->medHD->isHidden());
         QCOMPARE(w->tbsPassag->medHD->timeText(), QStringLiteral("11:05"));
         QVERIFY(w->tbsPassag->lbxDest->isEnabled());
+        // The nature already chosen, clicked again, keeps the departure typed.
+        w->tbsPassag->medHD->setTimeText(QStringLiteral("11:30"));
+        clickNature(w, 'P');
+        QCOMPARE(w->tbsPassag->medHD->timeText(), QStringLiteral("11:30"));
         w->close();
     }
 
