@@ -8,6 +8,7 @@
 #include "frame/WorkContext.h"
 #include "platform/db/FbTableModel.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/DataGrid.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -38,6 +39,7 @@ QTableView *makeGrid(QWidget *parent, const QString &name)
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
+    ui::styleGrid(g);
     g->horizontalHeader()->setStretchLastSection(true);
     return g;
 }
@@ -89,6 +91,7 @@ TfrmActList::TfrmActList(frame::ChildKind kind, std::unique_ptr<TdmdActBase> dmd
             model->setColumnFormat(QStringLiteral("PROJID"),
                                    [d = m_dmd.get()](const QVariant &v) { return d->projectLabel(v); });
         grid->setModel(model);
+        ui::keepColumnsFitted(grid);
         followSelection(grid, &m_dmd->dataSet(l.kind));
         grid->installEventFilter(this);
         connect(grid, &QTableView::doubleClicked, this, [this, i] {
@@ -256,6 +259,7 @@ TfrmActProjet::TfrmActProjet(core::TdmdMain *main, int mifId, QWidget *parent)
     m_model->addColumn(QStringLiteral("PROJLIB"), QStringLiteral("Libellé"));
     m_model->addColumn(QStringLiteral("PROJOBS"), QStringLiteral("Observations"));
     m_grid->setModel(m_model);
+    ui::keepColumnsFitted(m_grid);
     followSelection(m_grid, &m_dmd->IBqryProjet);
     m_grid->installEventFilter(this);
     connect(m_grid, &QTableView::doubleClicked, this, [this] {

@@ -3,6 +3,7 @@
 #include "core/Main_dmd.h"
 #include "mainwin/Main_frm.h"
 #include "platform/db/FbTableModel.h"
+#include "platform/ui/DataGrid.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -24,6 +25,8 @@ QTableView *makeEtabGrid(TdmdMain *dmd, QWidget *parent, db::FbTableModel **mode
     auto *grid = new QTableView(parent);
     grid->setObjectName(QStringLiteral("grdEtab"));
     grid->setModel(m);
+    ui::styleGrid(grid);
+    ui::keepColumnsFitted(grid);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -9,6 +9,7 @@
 #include "core/NouvLogin_frm.h"
 #include "platform/db/FbTableModel.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/DataGrid.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -195,6 +196,8 @@ TfrmPersMed::TfrmPersMed(TdmdPersMed *dmd, QWidget *parent)
     m_model->addColumn(QStringLiteral("MIFPRE"), QStringLiteral("Prénom"), 30);
     m_model->addColumn(QStringLiteral("PROFESSION"), QStringLiteral("Profession"), 30);
     grdListe->setModel(m_model.get());
+    ui::styleGrid(grdListe);
+    ui::keepColumnsFitted(grdListe);
     pgcListe->addTab(grdListe, QStringLiteral("Personnels de santé"));
     lblInformations = new QLabel;
     lblInformations->setObjectName(QStringLiteral("lblInformations"));
@@ -346,6 +349,8 @@ TfrmChoixPersMed::TfrmChoixPersMed(TdmdPersMed *dmd, QWidget *parent) : QDialog(
     m_model->addColumn(QStringLiteral("MIFPRE"), QStringLiteral("Prénom"), 30);
     m_model->addColumn(QStringLiteral("PROFESSION"), QStringLiteral("Profession"), 30);
     grdListe->setModel(m_model.get());
+    ui::styleGrid(grdListe);
+    ui::keepColumnsFitted(grdListe);
     v->addWidget(grdListe);
     auto *box = new QDialogButtonBox;
     bbtOk = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);

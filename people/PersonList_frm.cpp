@@ -6,6 +6,7 @@
 #include "frame/FrameHost.h"
 #include "platform/db/FbTableModel.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/DataGrid.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -83,6 +84,8 @@ TfrmPersonList::TfrmPersonList(frame::ChildKind kind, TdmdPersonList *dmd, const
     for (const ListColumn &c : m_columns)
         m_model->addColumn(c.field, c.title, c.width);
     grdListe->setModel(m_model.get());
+    ui::styleGrid(grdListe);
+    ui::keepColumnsFitted(grdListe);
 
     tmrRecherche.setSingleShot(true);
     tmrRecherche.setInterval(500);
