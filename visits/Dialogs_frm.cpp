@@ -3,6 +3,7 @@
 #include "platform/db/FbDataSet.h"
 #include "platform/db/FbTableModel.h"
 #include "platform/report/Report.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/MaskedDateEdit.h"
 #include "visits/Passage_dmd.h"
 
@@ -55,7 +56,8 @@ TfrmAccident::TfrmAccident(db::FbQuery *accidents, const QString &name, QWidget 
     m_model->addColumn(QStringLiteral("ACCHEURE"), QStringLiteral("Heure"), 6);
     grdAccidents->setModel(m_model.get());
     grdAccidents->horizontalHeader()->setStretchLastSection(true);
-    grdAccidents->setColumnWidth(0, 220);
+    ui::styleGrid(grdAccidents);
+    ui::keepColumnsFitted(grdAccidents);
     v->addWidget(grdAccidents);
     auto *box = new QDialogButtonBox;
     bbtOk = button(box, QStringLiteral("OK"), "bbtOk", QDialogButtonBox::AcceptRole);
