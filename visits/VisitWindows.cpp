@@ -23,6 +23,9 @@ void registerVisitWindows(frame::TFrameRegistry &frame)
     });
     people::setAccidentChooser([](QWidget *parent, db::FbQuery &accidents, const QString &name) {
         TfrmAccident dlg(&accidents, name, parent);
+        if (auto *list = qobject_cast<frame::TChildWindow *>(parent); list && list->host())
+            QObject::connect(&dlg, &TfrmAccident::helpRequested, &dlg,
+                             [list](int topic) { list->host()->showHelp(topic); });
         return dlg.exec() == QDialog::Accepted ? dlg.chosenVisit() : 0;
     });
 }
