@@ -178,7 +178,6 @@ TPagePassage::TPagePassage(TfrmPassage *w) : TPassagePage(w, QStringLiteral("tbs
     auto *dh = new QHBoxLayout;
     chkVM = make("chkVM", new QCheckBox(QStringLiteral("Vu par médecin")));
     bbtMedecin = make("bbtMedecin", new QPushButton(QStringLiteral(">>")));
-    bbtMedecin->setMaximumWidth(36);
     dh->addWidget(chkVM);
     dh->addStretch();
     dh->addWidget(bbtMedecin);
@@ -455,8 +454,6 @@ TPageConfid::TPageConfid(TfrmPassage *w)
     edtObservations = make("edtObservations", new QLineEdit);
     bbtSymptomes = make("bbtSymptomes", new QPushButton(QStringLiteral(">>")));
     bbtSoins = make("bbtSoins", new QPushButton(QStringLiteral(">>")));
-    for (QPushButton *b : {bbtSymptomes, bbtSoins})
-        b->setMaximumWidth(36);
     int row = 0;
     for (auto [label, edit, button] :
          {std::tuple{"Symptômes", edtSymptomes, bbtSymptomes}, std::tuple{"Soins donnés", edtSoins, bbtSoins},
