@@ -13,6 +13,7 @@
 #include "reports/ImpCahierV1_frm.h"
 #include "reports/ImpCahierV2_frm.h"
 #include "statistics/StatWindows.h"
+#include "visits/VisitWindows.h"
 #include "yearchange/ChangAnnCommand.h"
 
 #include <QDir>
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
         frmMain.terminate = [](int c) { QCoreApplication::exit(c); };
         // The subsystems give the frame their windows and commands.
         tlm::people::registerPeopleWindows(frmMain);
+        tlm::visits::registerVisitWindows(frmMain);
         tlm::activities::registerActivityWindows(frmMain);
         tlm::reports::registerCahierV1(frmMain);
         tlm::reports::registerCahierV2(frmMain);

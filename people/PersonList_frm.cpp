@@ -308,11 +308,33 @@ void TfrmPersonList::refreshData()
     selectRow();
 }
 
+namespace {
+AccidentChooser &accidentChooser()
+{
+    static AccidentChooser chooser;
+    return chooser;
+}
+} // namespace
+
+void setAccidentChooser(AccidentChooser chooser)
+{
+    accidentChooser() = std::move(chooser);
+}
+
 void TfrmPersonList::showAccidents()
 {
-    // The accidents dialog belongs to the visits; until it is there the
-    // accidents are read (so that a failure is reported) and nothing opens.
-    showFailure([this] { m_dmd->openAccidents(m_dmd->currentId()); });
+    int pnum = 0;
+    showFailure([this, &pnum] {
+        m_dmd->openAccidents(m_dmd->currentId());
+        if (!accidentChooser())
+            return;
+        const QString name = m_dmd->IBdtsList.text(m_dmd->config().nameField).trimmed() + QLatin1Char(' ') +
+                             m_dmd->IBdtsList.text(m_dmd->config().firstNameField).trimmed();
+        pnum = accidentChooser()(this, m_dmd->IBqryAccident, name);
+    });
+    if (pnum > 0)
+        if (auto *m = host())
+            m->OpenVisitWindow(QLatin1Char('C'), pnum);
 }
 
 int TfrmPersonList::rowCount() const

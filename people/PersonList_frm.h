@@ -10,6 +10,7 @@
 
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -20,8 +21,9 @@ class QTabWidget;
 class QTableView;
 
 namespace tlm::db {
+class FbQuery;
 class FbTableModel;
-}
+} // namespace tlm::db
 
 class QLineEdit;
 
@@ -30,6 +32,12 @@ namespace tlm::people {
 // A named entry field of at most maxLength characters; with upper, what is
 // typed is turned to capitals as the user types, keeping the caret.
 QLineEdit *entryEdit(int maxLength, const char *name, bool upper);
+
+// Shows the accidents of a person (the accident query is open on them) and
+// returns the visit number chosen, 0 for none. The visits subsystem gives it
+// when it registers its windows; without one the list opens nothing.
+using AccidentChooser = std::function<int(QWidget *parent, db::FbQuery &accidents, const QString &name)>;
+void setAccidentChooser(AccidentChooser chooser);
 
 // What a double click on a column does.
 enum class ColumnAction {

@@ -20,6 +20,8 @@
 #include "reports/ImpCahierV1_frm.h"
 #include "reports/ImpCahierV2_frm.h"
 #include "statistics/StatWindows.h"
+#include "visits/Passage_frm.h"
+#include "visits/VisitWindows.h"
 #include "yearchange/ChangAnnCommand.h"
 #include "core/CoreFixture.h"
 #include "support/XvfbServer.h"
@@ -31,7 +33,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
+#include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QTabWidget>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -173,6 +178,7 @@ private slots:
         m_frm = std::make_unique<mainwin::TfrmMain>(m_dmd.get());
         m_frm->terminate = [](int) {};
         people::registerPeopleWindows(*m_frm);
+        visits::registerVisitWindows(*m_frm);
         activities::registerActivityWindows(*m_frm);
         reports::registerCahierV1(*m_frm);
         reports::registerCahierV2(*m_frm);
@@ -234,6 +240,26 @@ private slots:
         QFETCH(QString, command);
         for (const QString &c : command.split(QLatin1Char('+')))
             runCommand(c, command);
+        m_frm->ToutFermer();
+        QTest::qWait(100);
+    }
+
+    // A new visit of the first pupil: each page of the visit window.
+    void visitWindow()
+    {
+        runCommand(QStringLiteral("mniEleves"));
+        emit m_frm->findChild<QMenu *>(QStringLiteral("mnuPassage"))->aboutToShow();
+        runCommand(QStringLiteral("mniNouveau"));
+        auto *w = m_frm->findChild<visits::TfrmPassage *>();
+        QVERIFY(w);
+        w->tbsBesoin->lbxBesoins->item(0)->setSelected(true);
+        for (int i = 0; i < w->pgcPassage->count(); ++i) {
+            w->pgcPassage->setCurrentIndex(i);
+            QTest::qWait(100);
+            photograph(w, QStringLiteral("Passage-") + w->pages().at(i)->objectName());
+            m_clipped += clipped(w);
+        }
+        w->close();
         m_frm->ToutFermer();
         QTest::qWait(100);
     }
