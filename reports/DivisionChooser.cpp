@@ -78,7 +78,8 @@ bool TDivisionChooser::eventFilter(QObject *watched, QEvent *event)
         cbxDivision->setCurrentIndex(-1);
         return true;
     }
-    if (edtFiltre && watched == edtFiltre && event->type() == QEvent::FocusIn)
+    if (edtFiltre && watched == edtFiltre &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress))
         rbFiltre->setChecked(true);
     return QGroupBox::eventFilter(watched, event);
 }
