@@ -83,6 +83,15 @@ int TfrmImpBase::addDocument(const QString &boxName, const QString &caption, con
     return doc;
 }
 
+void TfrmImpBase::setDocumentRow(int doc, int row)
+{
+    Doc &d = docs_.at(size_t(doc));
+    documents_->removeWidget(d.box);
+    documents_->removeWidget(d.preview);
+    documents_->addWidget(d.box, row, 0);
+    documents_->addWidget(d.preview, row, 1);
+}
+
 tlm::ui::MaskedDateEdit *TfrmImpBase::addDateField(const QString &name, const QString &label)
 {
     auto *edit = new tlm::ui::MaskedDateEdit(this);

@@ -40,6 +40,8 @@ public:
     // window's printing order. Returns the document's number (0, 1, ...).
     int addDocument(const QString &boxName, const QString &caption, const QString &previewName = QString());
     // A labelled date field (read it with dateFieldValue(), ReportConventions.h).
+    // Shows a document's line at another row of the list (the printing order stays).
+    void setDocumentRow(int doc, int row);
     tlm::ui::MaskedDateEdit *addDateField(const QString &name, const QString &label);
     QCheckBox *documentBox(int doc) const;
     QPushButton *previewButton(int doc) const;

@@ -100,7 +100,7 @@ PreparedList TdmdImpRegAcc::prepare(const QString &nature, const QDate &jour1, c
     } else {
         columns << ListColumn{QStringLiteral("Circonstances détaillées"), QStringLiteral("ACCCDLIB"), 106};
     }
-    d.groups.push_back(establishmentGroup(columns, headFont, 8));
+    d.groups.push_back(establishmentGroup(columns, headFont, 10));
     addColumnCells(d.detail, columns, 5, cellFont);
     d.pageFooter.heightMm = 6;
     d.pageFooter.add(systemElement(QStringLiteral("page"), QRectF(0, 1, width, 5), QStringLiteral("{page}"), cellFont,

@@ -107,6 +107,7 @@ void addColumnHeadings(Band &band, const QList<ListColumn> &columns, double top,
         Element e = textElement(QStringLiteral("col_") + c.field, QRectF(x, top, c.widthMm, heightMm), c.title, font,
                                 Qt::AlignCenter);
         e.angle = c.angle;
+        e.wordWrap = c.angle == 0;
         e.border = BorderAll;
         band.add(e);
         x += c.widthMm;
@@ -114,17 +115,21 @@ void addColumnHeadings(Band &band, const QList<ListColumn> &columns, double top,
     band.heightMm = std::max(band.heightMm, top + heightMm);
 }
 
-void addColumnCells(Band &band, const QList<ListColumn> &columns, double heightMm, const FontSpec &font, bool wrap)
+void addColumnCells(Band &band, const QList<ListColumn> &columns, double heightMm, const FontSpec &font, bool ruled)
 {
     constexpr double pad = 0.8;
+    if (!ruled)
+        band.add(lineElement(QStringLiteral("rule"), QRectF(0, 0, columnsWidth(columns), 0)));
     double x = 0;
     for (const ListColumn &c : columns) {
-        Element rule = boxElement(QStringLiteral("cell"), QRectF(x, 0, c.widthMm, heightMm));
-        rule.stretchWithBand = true;
-        band.add(rule);
+        if (ruled) {
+            Element rule = boxElement(QStringLiteral("cell"), QRectF(x, 0, c.widthMm, heightMm));
+            rule.stretchWithBand = true;
+            band.add(rule);
+        }
         Element e = fieldElement(c.field, QRectF(x + pad, 0, c.widthMm - 2 * pad, heightMm), c.field, font, c.align);
-        e.wordWrap = wrap;
-        e.stretch = wrap;
+        e.wordWrap = true;
+        e.stretch = true;
         e.dateFormat = QStringLiteral("dd/MM/yyyy");
         band.add(e);
         x += c.widthMm;
