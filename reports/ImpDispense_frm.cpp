@@ -6,6 +6,8 @@
 #include "platform/ui/MaskedDateEdit.h"
 #include "reports/ReportConventions.h"
 
+#include <QLabel>
+
 namespace tlm::reports {
 
 TfrmImpDispense::TfrmImpDispense(core::TdmdMain *main, const QString &etab, report::ReportPrinter *printer,
@@ -18,10 +20,19 @@ TfrmImpDispense::TfrmImpDispense(core::TdmdMain *main, const QString &etab, repo
     addDocument(QStringLiteral("cbxToutes"), QStringLiteral("Liste de toutes les dispenses enregistrées"));
     addDocument(QStringLiteral("cbxLongues"),
                 QStringLiteral("Liste des dispenses dont la durée est supérieure à 3 mois"));
-    addDocument(QStringLiteral("cbxEnCours"), QStringLiteral("Liste des dispenses en cours"));
-    addDocument(QStringLiteral("cbxSport"), QStringLiteral("Liste des dispenses de sport en cours"));
-    medEnCours = addDateField(QStringLiteral("medEnCours"), QStringLiteral("Date"));
-    medSport = addDateField(QStringLiteral("medSport"), QStringLiteral("Date"));
+    const int enCours = addDocument(QStringLiteral("cbxEnCours"), QStringLiteral("Liste des dispenses en cours"));
+    const int sport = addDocument(QStringLiteral("cbxSport"), QStringLiteral("Liste des dispenses de sport en cours"));
+    // Each running list has its own date, on its line.
+    auto dateOf = [this](int doc, const char *name) {
+        addDocumentWidget(doc, new QLabel(QStringLiteral("Date")));
+        auto *edit = new ui::MaskedDateEdit;
+        edit->setObjectName(QLatin1String(name));
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 12);
+        addDocumentWidget(doc, edit);
+        return edit;
+    };
+    medEnCours = dateOf(enCours, "medEnCours");
+    medSport = dateOf(sport, "medSport");
     medEnCours->setDate(ui::Clock::today());
     medSport->setDate(ui::Clock::today());
     setNoDocumentWarning(QStringLiteral("Veuillez cocher au moins une liste à imprimer"));

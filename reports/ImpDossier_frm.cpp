@@ -35,7 +35,7 @@ TfrmImpDossier::TfrmImpDossier(core::TdmdMain *main, const QString &etab, report
     }
     cbxTriDate = new QCheckBox(QStringLiteral("Triée par date"), this);
     cbxTriDate->setObjectName(QStringLiteral("cbxTriDate"));
-    contentLayout()->addWidget(cbxTriDate);
+    addDocumentWidget(int(DossierDoc::IMC), cbxTriDate);
     setNoDocumentWarning(QStringLiteral("Veuillez cocher au moins un document à imprimer"));
     addDivisionChoice(QString(), false, m_dmd->divisions());
     setCloseQueries([this] { m_dmd->closeAll(); });

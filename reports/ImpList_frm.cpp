@@ -48,3 +48,22 @@ void registerListWindow(frame::TFrameRegistry &frame, const QString &action, Lis
 }
 
 } // namespace tlm::reports
+
+#include "reports/ImpAvis_frm.h"
+#include "reports/ImpDispense_frm.h"
+#include "reports/ImpDossier_frm.h"
+#include "reports/ImpRegAcc_frm.h"
+#include "reports/ImpVaccin_frm.h"
+
+namespace tlm::reports {
+
+void registerRegisters(frame::TFrameRegistry &frame)
+{
+    registerImpDispense(frame);
+    registerImpAvis(frame);
+    registerImpRegAcc(frame);
+    registerImpVaccin(frame);
+    registerImpDossier(frame);
+}
+
+} // namespace tlm::reports

@@ -41,3 +41,9 @@ using ListWindowMaker = std::function<std::unique_ptr<TfrmImpBase>(const frame::
 void registerListWindow(frame::TFrameRegistry &frame, const QString &action, ListWindowMaker make);
 
 } // namespace tlm::reports
+
+namespace tlm::reports {
+// The exemption, notice, accident, vaccination and pupils' file windows on
+// their commands of the menu "E&tats Imprimés".
+void registerRegisters(frame::TFrameRegistry &frame);
+} // namespace tlm::reports

@@ -18,6 +18,8 @@
 #include "reports/ImpDispense_frm.h"
 #include "reports/ImpRegAcc_frm.h"
 #include "reports/ImpVaccin_frm.h"
+#include "reports/ImpDossier_frm.h"
+#include "support/FakeHost.h"
 
 using namespace tlm;
 using namespace tlm::reports;
@@ -161,6 +163,8 @@ private slots:
         m = frm.dmd()->prepareEnreg(byDiv, today).layout();
         QCOMPARE(texts(m, QStringLiteral("NOMPRE")), QStringList{"ALBERT Jean"});
         QCOMPARE(texts(m, QStringLiteral("sousTitre1")), QStringList{"Au : 15/03/2026 (Division 3A)"});
+        // A division code holding a quote is a value, never SQL.
+        QVERIFY(frm.dmd()->prepareEnreg({DivisionChoice::ByDivision, QStringLiteral("3'A"), {}}, today).skipped());
         DivisionChoice without{DivisionChoice::ByDivision, {}, {}};
         m = frm.dmd()->prepareEnreg(without, today).layout();
         QCOMPARE(texts(m, QStringLiteral("NOMPRE")), (QStringList{"CLEMENT Jean", "CLEMENT Jean"}));
@@ -479,6 +483,51 @@ private slots:
         QCOMPARE(pv.models.size(), size_t(2));
         QCOMPARE(s.jobs(), 0);
         QVERIFY(frm.isVisible() || !frm.result());
+    }
+
+    void openedFromTheMenu()
+    {
+        Site s;
+        s.connect();
+        testsupport::FakeHost host(&s.dmd);
+        host.context().setCurrentEtab(kEtab, 1);
+        registerRegisters(host);
+        struct Command
+        {
+            const char *action, *window, *caption;
+            int help;
+        };
+        const Command commands[] = {{"mniDispenses", "frmImpDispense", "Impression des dispenses", 122},
+                                    {"mniAvis", "frmImpAvis", "Avis aux familles", 127},
+                                    {"mniRegAcc", "frmImpRegAcc", "Registre accident(s)", 124},
+                                    {"mniVaccinations", "frmImpVaccin", "Vaccination(s)", 125},
+                                    {"mniDossiers", "frmImpDossier", "Dossier des élèves", 123}};
+        for (const Command &c : commands) {
+            coretest::ModalDriver driver;
+            QString caption;
+            driver.then(QLatin1String(c.window), [&](QWidget *w) {
+                caption = w->windowTitle();
+                // The window as a user sees it, for looking at.
+                const QString dir = qEnvironmentVariable("TELMORA_BINARY_DIR") + QStringLiteral("/pages");
+                QDir().mkpath(dir);
+                w->grab().save(dir + QStringLiteral("/window-") + QLatin1String(c.window) + QStringLiteral(".png"));
+                w->findChild<QPushButton *>(QStringLiteral("bbtAide"))->click();
+                coretest::ModalDriver::click(w, QStringLiteral("bbtAnnuler"));
+            });
+            QVERIFY(host.runCommand(QLatin1String(c.action)));
+            QVERIFY(driver.done());
+            QCOMPARE(caption, QString::fromUtf8(c.caption));
+            QVERIFY(host.calls.contains(QStringLiteral("showHelp(%1)").arg(c.help)));
+        }
+        QVERIFY(messages().isEmpty());
+
+        // The division list or the accident order cannot be read: the window is not made.
+        s.dmd.Disconnect();
+        for (const char *action : {"mniDispenses", "mniRegAcc"})
+            QVERIFY(host.runCommand(QLatin1String(action)));
+        QCOMPARE(messages(), (QStringList{"Impossible d'établir la liste des divisions",
+                                          "Impossible d'établir l'ordre des accidents"}));
+        QCOMPARE(ui::MessageService::transcript().value(0).type, ui::MsgType::Error);
     }
 };
 
