@@ -40,22 +40,16 @@ QString vaccineTitle(Vaccine v)
     return QString();
 }
 
-ReportDefinition definition(Vaccine v, const QString &typedStart, const QString &typedEnd)
+ReportDefinition definition(Vaccine v, const HeadingBlock &heading, const QString &typedStart, const QString &typedEnd)
 {
     ReportDefinition d;
     d.name = vaccineTitle(v);
     const double width = 197;
-    const FontSpec title{QStringLiteral("Arial"), 12, true};
-    const FontSpec plain{QStringLiteral("Arial"), 10};
     const FontSpec headFont{QStringLiteral("Arial"), 9, true};
     const FontSpec cellFont{QStringLiteral("Arial"), 9};
-    d.pageHeader.heightMm = 16;
-    d.pageHeader.add(
-        textElement(QStringLiteral("titre"), QRectF(0, 0, width, 7), vaccineTitle(v), title, Qt::AlignHCenter));
-    d.pageHeader.add(
-        textElement(QStringLiteral("periode"), QRectF(0, 8, width, 6),
-                    QStringLiteral("effectuées entre le : ") + typedStart + QStringLiteral(" et le : ") + typedEnd,
-                    plain, Qt::AlignHCenter));
+    addHeading(d.pageHeader, heading, width,
+               {vaccineTitle(v),
+                QStringLiteral("effectuées entre le : ") + typedStart + QStringLiteral(" et le : ") + typedEnd});
 
     // Each division on its own pages, numbered again from 1.
     Group g;
@@ -133,6 +127,7 @@ PreparedList TdmdImpVaccin::prepare(Vaccine vaccine, const DivisionChoice &choic
                                     const QString &typedStart, const QString &typedEnd)
 {
     PreparedList out; // printed even without pupils
+    HeadingBlock h;
     const int id = vaccineId(vaccine);
     const int second = vaccine == Vaccine::BCG ? kTuberculinTest : id;
     const QString period = widenedPeriod(start, end, periodThreshold())
@@ -185,10 +180,11 @@ PreparedList TdmdImpVaccin::prepare(Vaccine vaccine, const DivisionChoice &choic
                 }
             }
         }
+        h = heading();
     } catch (const db::FbError &) {
         throw ETelmora(QStringLiteral("Impossible d'établir la liste demandée"));
     }
-    out.definition = definition(vaccine, typedStart, typedEnd);
+    out.definition = definition(vaccine, h, typedStart, typedEnd);
     return out;
 }
 

@@ -123,6 +123,8 @@ private slots:
         visit(albert, QDate(2026, 2, 1), {}, QStringLiteral("45,5"), QStringLiteral("1,55"));
         visit(bernard, QDate(2025, 9, 20), {}, QStringLiteral("52"));
         visit(emile, QDate(2026, 1, 5), {}, QStringLiteral("38,2"), QStringLiteral("1,4"));
+        // Two records on the same day: the later visit (higher number) counts.
+        visit(emile, QDate(2026, 1, 5), {}, QStringLiteral("39"), QStringLiteral("1,41"));
         t.commit();
         dmd = new core::TdmdMain;
         dmd->setDatabaseName(t.databasePath());
@@ -245,9 +247,9 @@ private slots:
         // Body-mass index: the last record of each pupil.
         QCOMPARE(texts(imc, QStringLiteral("ELENOM")), (QStringList{"EMILE", "ALBERT", "BERNARD"}));
         QCOMPARE(texts(imc, QStringLiteral("DATE")), (QStringList{"05/01/2026", "01/02/2026", "20/09/2025"}));
-        QCOMPARE(texts(imc, QStringLiteral("POIDS")), (QStringList{"38,2", "45,5", "52,0"}));
-        QCOMPARE(texts(imc, QStringLiteral("TAILLE")), (QStringList{"1,40", "1,55", ""}));
-        QCOMPARE(texts(imc, QStringLiteral("IMC")), (QStringList{"19,49", "18,94", ""}));
+        QCOMPARE(texts(imc, QStringLiteral("POIDS")), (QStringList{"39,0", "45,5", "52,0"}));
+        QCOMPARE(texts(imc, QStringLiteral("TAILLE")), (QStringList{"1,41", "1,55", ""}));
+        QCOMPARE(texts(imc, QStringLiteral("IMC")), (QStringList{"19,62", "18,94", ""}));
         QCOMPARE(texts(imcDate, QStringLiteral("ELENOM")), (QStringList{"BERNARD", "EMILE", "ALBERT"}));
         QVERIFY(messages().isEmpty());
     }

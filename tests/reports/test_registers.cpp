@@ -456,7 +456,8 @@ private slots:
         writePng(dtp, QStringLiteral("vaccins-dtp"));
         writePng(bcg, QStringLiteral("vaccins-bcg"));
         QCOMPARE(texts(dtp, QStringLiteral("titre")).value(0), QStringLiteral("Vaccination(s) - D.T.P."));
-        QCOMPARE(texts(dtp, QStringLiteral("periode")).value(0),
+        QCOMPARE(texts(dtp, QStringLiteral("UAADNP")).size(), 3); // the heading block on every page
+        QCOMPARE(texts(dtp, QStringLiteral("sousTitre1")).value(0),
                  QStringLiteral("effectuées entre le : 01/01/90 et le : 15/03/26"));
         QCOMPARE(texts(dtp, QStringLiteral("NOMPRE")),
                  (QStringList{"GUILLEMET Jean", "ALBERT Jean", "BERNARD Jean", "CLEMENT Jean"}));
