@@ -12,6 +12,7 @@
 #include "platform/ui/MessageService.h"
 #include "reports/ImpCahierV1_frm.h"
 #include "reports/ImpCahierV2_frm.h"
+#include "reports/ImpList_frm.h"
 #include "statistics/StatWindows.h"
 #include "visits/VisitWindows.h"
 #include "yearchange/ChangAnnCommand.h"
@@ -42,6 +43,7 @@ int main(int argc, char **argv)
         tlm::activities::registerActivityWindows(frmMain);
         tlm::reports::registerCahierV1(frmMain);
         tlm::reports::registerCahierV2(frmMain);
+        tlm::reports::registerRegisters(frmMain);
         tlm::statistics::registerStatistics(frmMain);
         tlm::yearchange::registerYearChange(frmMain);
         if (!frmMain.start())

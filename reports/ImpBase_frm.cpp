@@ -76,11 +76,34 @@ int TfrmImpBase::addDocument(const QString &boxName, const QString &caption, con
     d.box->setChecked(false);
     d.preview = new QPushButton(QStringLiteral("Aperçu"), this);
     d.preview->setObjectName(previewName.isEmpty() ? boxName + QStringLiteral("Apercu") : previewName);
+    d.row = doc;
     documents_->addWidget(d.box, doc, 0);
     documents_->addWidget(d.preview, doc, 1);
     connect(d.preview, &QPushButton::clicked, this, [this, doc] { preview(doc); });
     docs_.push_back(d);
     return doc;
+}
+
+void TfrmImpBase::setDocumentRow(int doc, int row)
+{
+    Doc &d = docs_.at(size_t(doc));
+    d.row = row;
+    documents_->removeWidget(d.box);
+    documents_->removeWidget(d.preview);
+    documents_->addWidget(d.box, row, 0);
+    documents_->addWidget(d.preview, row, 1);
+    for (size_t i = 0; i < d.extras.size(); ++i) {
+        documents_->removeWidget(d.extras[i]);
+        documents_->addWidget(d.extras[i], row, int(i) + 2);
+    }
+}
+
+void TfrmImpBase::addDocumentWidget(int doc, QWidget *w)
+{
+    Doc &d = docs_.at(size_t(doc));
+    w->setParent(this);
+    d.extras.push_back(w);
+    documents_->addWidget(w, d.row, int(d.extras.size()) + 1);
 }
 
 tlm::ui::MaskedDateEdit *TfrmImpBase::addDateField(const QString &name, const QString &label)

@@ -40,6 +40,10 @@ public:
     // window's printing order. Returns the document's number (0, 1, ...).
     int addDocument(const QString &boxName, const QString &caption, const QString &previewName = QString());
     // A labelled date field (read it with dateFieldValue(), ReportConventions.h).
+    // Shows a document's line at another row of the list (the printing order stays).
+    void setDocumentRow(int doc, int row);
+    // A control of the document's own (its date, a sort choice) on its line, after "Aperçu".
+    void addDocumentWidget(int doc, QWidget *w);
     tlm::ui::MaskedDateEdit *addDateField(const QString &name, const QString &label);
     QCheckBox *documentBox(int doc) const;
     QPushButton *previewButton(int doc) const;
@@ -104,6 +108,8 @@ private:
     {
         QCheckBox *box = nullptr;
         QPushButton *preview = nullptr;
+        std::vector<QWidget *> extras;
+        int row = 0;
         bool dialog = false;
         QString dialogCaption;
     };
