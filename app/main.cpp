@@ -1,21 +1,14 @@
 // TELMORA, the main program: the school infirmary's records.
 
-#include "activities/ActList_frm.h"
+#include "app/Subsystems.h"
 #include "core/Main_dmd.h"
 #include "core/ProgramLog.h"
 #include "mainwin/Application.h"
 #include "mainwin/Main_frm.h"
-#include "people/PeopleWindows.h"
 #include "platform/db/FbRuntime.h"
 #include "platform/machine/Machine.h"
 #include "platform/ui/French.h"
 #include "platform/ui/MessageService.h"
-#include "reports/ImpCahierV1_frm.h"
-#include "reports/ImpCahierV2_frm.h"
-#include "reports/ImpList_frm.h"
-#include "statistics/StatWindows.h"
-#include "visits/VisitWindows.h"
-#include "yearchange/ChangAnnCommand.h"
 
 #include <QDir>
 
@@ -38,14 +31,7 @@ int main(int argc, char **argv)
         tlm::mainwin::TfrmMain frmMain(&dmdMain);
         frmMain.terminate = [](int c) { QCoreApplication::exit(c); };
         // The subsystems give the frame their windows and commands.
-        tlm::people::registerPeopleWindows(frmMain);
-        tlm::visits::registerVisitWindows(frmMain);
-        tlm::activities::registerActivityWindows(frmMain);
-        tlm::reports::registerCahierV1(frmMain);
-        tlm::reports::registerCahierV2(frmMain);
-        tlm::reports::registerRegisters(frmMain);
-        tlm::statistics::registerStatistics(frmMain);
-        tlm::yearchange::registerYearChange(frmMain);
+        tlm::app::registerSubsystems(frmMain);
         if (!frmMain.start())
             return 1;
         frmMain.show();

@@ -8,21 +8,15 @@
 // The test runs itself again as a child process on a private X server, the
 // windows then having the real screen, fonts and window frames.
 
-#include "activities/ActList_frm.h"
+#include "app/Subsystems.h"
 #include "core/Main_dmd.h"
 #include "mainwin/Application.h"
 #include "mainwin/Main_frm.h"
-#include "people/PeopleWindows.h"
 #include "platform/db/FbRuntime.h"
 #include "platform/machine/Machine.h"
 #include "platform/ui/French.h"
 #include "platform/ui/MessageService.h"
-#include "reports/ImpCahierV1_frm.h"
-#include "reports/ImpCahierV2_frm.h"
-#include "statistics/StatWindows.h"
 #include "visits/Passage_frm.h"
-#include "visits/VisitWindows.h"
-#include "yearchange/ChangAnnCommand.h"
 #include "core/CoreFixture.h"
 #include "support/XvfbServer.h"
 
@@ -125,8 +119,10 @@ class TestTourOnScreen : public QObject
     QStringList m_clipped;
 
     // Runs a command; a modal window it opens is photographed and closed.
-    void runCommand(const QString &name, const QString &shot)
+    void runCommand(const QString &name, QString shot = QString())
     {
+        if (shot.isEmpty())
+            shot = name;
         QAction *a = m_frm->action(name);
         QVERIFY2(a, qPrintable(name));
         QVERIFY2(a->isEnabled(),
@@ -177,13 +173,7 @@ private slots:
         m_dmd = std::make_unique<core::TdmdMain>();
         m_frm = std::make_unique<mainwin::TfrmMain>(m_dmd.get());
         m_frm->terminate = [](int) {};
-        people::registerPeopleWindows(*m_frm);
-        visits::registerVisitWindows(*m_frm);
-        activities::registerActivityWindows(*m_frm);
-        reports::registerCahierV1(*m_frm);
-        reports::registerCahierV2(*m_frm);
-        statistics::registerStatistics(*m_frm);
-        yearchange::registerYearChange(*m_frm);
+        app::registerSubsystems(*m_frm);
         ModalDriver drv;
         drv.login(QStringLiteral("sleblanc"), QStringLiteral("demo"));
         drv.then(QStringLiteral("frmChoixEtab"), [](QWidget *w) {
@@ -232,6 +222,11 @@ private slots:
                               "mniStatAccBenins",
                               "mniStatAccDeclares",
                               "mniStatAE",
+                              "mniDispenses",
+                              "mniAvis",
+                              "mniRegAcc",
+                              "mniDossiers",
+                              "mniVaccinations",
                               "mniAPropos"})
             QTest::newRow(c) << QString::fromLatin1(c);
     }
