@@ -61,8 +61,6 @@ namespace {
 
 const QString kAppTitle = QStringLiteral("Telmora V7.2");
 const QString kVersionLabel = QStringLiteral("TELMORA V7.2");
-const QString kExpectedVersion = QStringLiteral("7.0");
-const QString kDefault = QStringLiteral("Default");
 const QString kNoEtab = QStringLiteral("Veuillez sélectionner un établissement");
 const QString kTooMany = QStringLiteral("Trop de fenêtres ouvertes");
 const QString kAdminNoVisit = QStringLiteral("L'utilisateur \"admin\" ne peut pas créer de passage");
@@ -77,34 +75,6 @@ const QStringList kKeptVisible = {
     QStringLiteral("frmEtablissement"), QStringLiteral("frmPersMed"),   QStringLiteral("frmActAE"),
     QStringLiteral("frmActRE"),         QStringLiteral("frmActMPDA"),   QStringLiteral("frmActReunion"),
     QStringLiteral("frmActFormation"),  QStringLiteral("frmActDivers"), QStringLiteral("frmActProjet")};
-
-// Dates "dd/mm" of the school-year change: a valid day and month, or 01/09.
-QDate changeDate(const QString &dayMonth, int year)
-{
-    const QStringList parts = dayMonth.split(QLatin1Char('/'));
-    int day = 1, month = 9;
-    if (parts.size() == 2) {
-        bool okd = false, okm = false;
-        const int d = parts[0].trimmed().toInt(&okd), m = parts[1].trimmed().toInt(&okm);
-        if (okd && okm && m >= 1 && m <= 12 && d >= 1 && d <= 31) {
-            day = d;
-            month = m;
-        }
-    }
-    // 29/02 in a year without it (and the like): the last day of the month.
-    const int last = QDate(year, month, 1).daysInMonth();
-    return QDate(year, month, qMin(day, last));
-}
-
-bool validDayMonth(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})\\s*$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
-        return false;
-    const int d = m.captured(1).toInt(), mo = m.captured(2).toInt();
-    return mo >= 1 && mo <= 12 && d >= 1 && d <= QDate(2000, mo, 1).daysInMonth();
-}
 
 // Which edit commands each toolbar state enables: A, M, S, I.
 constexpr bool kStates[9][4] = {{false, false, false, false}, {true, false, false, false}, {false, false, true, false},
@@ -531,38 +501,6 @@ void TfrmMain::DeleteTree(const QString &folder)
     QDir().rmdir(folder);
 }
 
-// ------------------------------------------------------------------ private files
-
-void TfrmMain::ownerOnly(const QString &path)
-{
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists() || info.isSymLink())
-        return;
-    const mode_t mode = info.isDir() ? S_IRWXU : (S_IRUSR | S_IWUSR);
-    ::chmod(QFile::encodeName(path).constData(), mode);
-}
-
-void TfrmMain::protectDataFiles(bool afterUnsecuring)
-{
-    const QDir data(m_context.DataDir());
-    if (m_context.DataDir().isEmpty() || !data.exists())
-        return;
-    ownerOnly(data.path());
-    ownerOnly(data.filePath(QStringLiteral("telmora.zip")));
-    for (const QString &name : TSecure::securedNames())
-        ownerOnly(data.filePath(name));
-    if (!afterUnsecuring)
-        return;
-    // The database was inside the container, the sign that no other program
-    // of the suite runs: what a securing killed half-way left goes.
-    const QStringList stale =
-        data.entryList({QStringLiteral(".telmora.zip.*")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : stale) {
-        QFile::remove(data.filePath(name));
-        ProgramLog::write(QStringLiteral("Fichier temporaire abandonné supprimé : ") + name);
-    }
-}
-
 // ------------------------------------------------------------------ start
 
 bool TfrmMain::start()
@@ -587,167 +525,78 @@ bool TfrmMain::start()
     m_keptRepeatSpeed = machine::Keyboard::repeatSpeed();
     machine::Keyboard::setRepeatSpeed(5);
 #endif
-    try {
-        // 5.
-        m_context.setPrinterName(readSetting(QStringLiteral("Imprimante")));
-        // 6.
-        m_context.setAppDir(readSetting(QStringLiteral("RepAppli")));
-        // Windows-form folders are compared without case (the data folder is
-        // lowered and found again component by component); native folders are
-        // taken as they are, their case mattering here.
-        m_context.setDataDir(AppRegistry::folder(QStringLiteral("RepData"), true));
-        m_context.setTmpDir(AppRegistry::folder(QStringLiteral("RepTmp")));
-        // Health data stay private on a shared machine: what this program
-        // creates is its user's only.
-        ::umask(S_IRWXG | S_IRWXO);
-        for (const QString &dir : {m_context.DataDir(), m_context.TmpDir()})
-            ownerOnly(dir);
-        // 7.
-        m_secure.setBaseDirectory(m_context.DataDir());
-        // 8.
-        QString day = readSetting(QStringLiteral("JourChangAnn")).trimmed();
-        if (day.isEmpty() || day == kDefault || !validDayMonth(day))
-            day = QStringLiteral("01/09");
-        m_context.setYearChangeDay(day);
-        // 9.
-        if (!login()) {
-            shutdown();
-            return false;
-        }
-        // 10.
-        QFont f = statusBar()->font();
-        f.setBold(true);
-        statusBar()->setFont(f);
-        m_panels[1]->setText(m_context.UserName());
-        m_panels[4]->setText(Clock::today().toString(QStringLiteral("dd/MM/yyyy")));
-        // 11. Help topics live beside the work folder.
-        // 12.
-        CheckLastBackup();
-        // 13.
-        CheckSchoolYear();
-        // 14.
-        m_dmd->IBqryEtab.close();
-        m_dmd->IBqryEtab.open();
-        m_dmd->IBqryEtab.first();
-        if (!m_dmd->IBqryEtab.isEmpty() && !IsBlank(m_dmd->IBqryEtab.value(QStringLiteral("UAARNE")).toString())) {
-            BuildEtabMenu();
-            if (!chooseEtabAtStart()) {
-                m_forceClose = true;
-                close();
-                shutdown();
-                return false;
-            }
-        }
-        // 15.
-        BuildUserMenu();
-        SetToolbarState(0);
-        ApplyUserRights(m_context.UserName());
-    } catch (const ETelmora &e) {
-        MessageService::showError(e.message());
-        shutdown();
-        return false;
-    } catch (const EAbort &) {
-        MessageService::showError(EAbort::text());
-        shutdown();
-        return false;
-    } catch (const db::FbError &e) {
-        MessageService::showError(e.text());
-        shutdown();
-        return false;
-    } catch (const std::exception &e) {
-        MessageService::showError(QString::fromUtf8(e.what()));
-        shutdown();
-        return false;
+    // 5 to 15: folders, login, backup reminder, school year, establishment, menus.
+    m_start.setStep(TStartSequence::Step::BackupReminder, [this] { CheckLastBackup(); });
+    switch (m_start.run()) {
+    case TStartSequence::Outcome::Started:
+        m_started = true;
+        return true;
+    case TStartSequence::Outcome::Cancelled:
+        m_forceClose = true;
+        close();
+        break;
+    case TStartSequence::Outcome::GaveUp:
+    case TStartSequence::Outcome::Failed:
+        break;
     }
-    m_started = true;
+    shutdown();
+    return false;
+}
+
+bool TfrmMain::askLogin(QString *user, QString *password)
+{
+    TLoginDialog dlg(this);
+    dlg.setLabel(QStringLiteral("Informations utilisateur"));
+    dlg.edtPassword->clear();
+    dlg.edtUserName->setFocus();
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    *user = dlg.userName();
+    *password = dlg.password();
     return true;
 }
 
-bool TfrmMain::login()
+void TfrmMain::loggedIn(const QString &user)
 {
-    TLoginDialog dlg(this);
-    if (m_dmd->isConnected())
-        m_dmd->Disconnect();
-    m_dmd->setDatabaseName(QDir(m_context.DataDir()).filePath(TSecure::DatabaseName));
-    dlg.setLabel(QStringLiteral("Informations utilisateur"));
-    for (;;) {
-        dlg.edtPassword->clear();
-        dlg.edtUserName->setFocus();
-        if (dlg.exec() != QDialog::Accepted)
-            return false;
-        const QString user = TrimRight(dlg.userName());
-        const QString password = TrimRight(dlg.password());
-        if (!m_secure.Ouvrir())
-            return false;
-        m_unsecured = true;
-        ProgramLog::write(QStringLiteral("Conteneur ouvert"));
-        protectDataFiles(true);
-        try {
-            m_dmd->Connect();
-        } catch (const std::exception &) {
-            throw ETelmora(QStringLiteral("Connexion à la base TELMORA impossible"));
-        }
-        CheckDatabaseVersion();
-        const std::optional<int> mif = m_dmd->checkLogin(user, password);
-        if (mif) {
-            m_context.setUser(user, *mif);
-            return true;
-        }
-        m_dmd->Disconnect();
-        if (m_secure.Fermer()) {
-            m_unsecured = false;
-            ProgramLog::write(QStringLiteral("Conteneur sécurisé (échec de la connexion)"));
-        }
-        MessageService::showError(QStringLiteral("Echec de la connexion"));
-        m_dmd->IBqryUsers.close();
-    }
+    QFont f = statusBar()->font();
+    f.setBold(true);
+    statusBar()->setFont(f);
+    m_panels[1]->setText(user);
+    m_panels[4]->setText(Clock::today().toString(QStringLiteral("dd/MM/yyyy")));
 }
 
-void TfrmMain::CheckDatabaseVersion()
+bool TfrmMain::chooseEtab()
 {
-    const QString version = m_dmd->databaseVersion();
-    if (version != kExpectedVersion) {
-        MessageService::showError(QStringLiteral("La version de la base de données (V") + version +
-                                  QStringLiteral(") ") +
-                                  QStringLiteral("ne correspond pas à la version attendue par l'applicatif ") +
-                                  QStringLiteral("(V") + kExpectedVersion + QStringLiteral(")"));
-        throw EAbort();
-    }
+    BuildEtabMenu();
+    TfrmChoixEtab dlg(m_dmd, this);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+void TfrmMain::ready()
+{
+    BuildUserMenu();
+    SetToolbarState(0);
+    ApplyUserRights(m_context.UserName());
 }
 
 void TfrmMain::CheckSchoolYear()
 {
     lblAnneeWarning->hide();
-    try {
-        const QString annee = m_dmd->readSchoolYear();
-        const QDate today = Clock::today();
-        bool ok = false;
-        const int stored = annee.toInt(&ok);
-        if (!IsBlank(annee) && ok) {
-            m_context.setSchoolYear(stored);
-        } else if (!IsBlank(annee)) {
-            throw ETelmora(QString());
-        } else {
-            const int y = today.year();
-            m_context.setSchoolYear(today >= changeDate(m_context.YearChangeDay(), y) ? y : y - 1);
-            m_dmd->writeSchoolYear(m_context.SchoolYear());
-        }
-        QAction *year = action(QStringLiteral("mniChangAnnee"));
-        m_yearChangeDue = today >= changeDate(m_context.YearChangeDay(), m_context.SchoolYear() + 1);
-        if (m_yearChangeDue) {
-            setCommandEnabled(year, !m_adminRestricted);
-            lblAnneeWarning->show();
-        } else {
-            year->setEnabled(false);
-        }
-        m_panels[2]->setText(QStringLiteral(" Année scolaire TELMORA en cours : ") +
-                             QString::number(m_context.SchoolYear()) + QLatin1Char('-') +
-                             QString::number(m_context.SchoolYear() + 1));
-    } catch (...) {
-        if (m_dmd->IBqryAnnee.isOpen())
-            m_dmd->IBqryAnnee.close();
-        throw ETelmora(QStringLiteral("Impossible d'obtenir l'année scolaire"));
-    }
+    const bool changeDue = m_start.checkSchoolYear(Clock::today());
+    schoolYearKnown(m_context.SchoolYear(), changeDue);
+}
+
+void TfrmMain::schoolYearKnown(int year, bool changeDue)
+{
+    QAction *yearChange = action(QStringLiteral("mniChangAnnee"));
+    m_yearChangeDue = changeDue;
+    lblAnneeWarning->setVisible(changeDue);
+    if (changeDue)
+        setCommandEnabled(yearChange, !m_adminRestricted);
+    else
+        yearChange->setEnabled(false);
+    m_panels[2]->setText(QStringLiteral(" Année scolaire TELMORA en cours : ") + QString::number(year) +
+                         QLatin1Char('-') + QString::number(year + 1));
 }
 
 void TfrmMain::ApplyUserRights(const QString &user)
@@ -772,14 +621,6 @@ void TfrmMain::ApplyUserRights(const QString &user)
     }
     m_context.setUserName(user);
     m_panels[1]->setText(user);
-}
-
-bool TfrmMain::chooseEtabAtStart()
-{
-    TfrmChoixEtab dlg(m_dmd, this);
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    return true;
 }
 
 // ------------------------------------------------------------------ users
@@ -1387,13 +1228,7 @@ void TfrmMain::shutdown()
         m_dmd->Disconnect();
     } catch (...) {
     }
-    if (m_unsecured) {
-        const bool secured = m_secure.Fermer();
-        m_unsecured = false;
-        ProgramLog::write(secured ? QStringLiteral("Conteneur sécurisé")
-                                  : QStringLiteral("Echec de la sécurisation du conteneur"));
-    }
-    protectDataFiles(false);
+    m_start.secureAgain();
     ProgramLog::write(QStringLiteral("Fin du programme"));
 #ifdef TLM_HAVE_KEYBOARD
     if (m_keptRepeatSpeed >= 0)

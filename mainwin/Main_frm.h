@@ -8,6 +8,7 @@
 #include "core/Secure.h"
 #include "frame/FrameHost.h"
 #include "frame/WorkContext.h"
+#include "mainwin/StartSequence.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -38,15 +39,7 @@ using frame::ChildKind;
 using frame::ChildRequest;
 using frame::TChildWindow;
 
-// The run-time's silent abort ("Opération abandonnée").
-class EAbort : public std::runtime_error
-{
-public:
-    EAbort() : std::runtime_error("Opération abandonnée") {}
-    static QString text() { return QStringLiteral("Opération abandonnée"); }
-};
-
-class TfrmMain : public QMainWindow, public frame::TFrameHost, public frame::TFrameRegistry
+class TfrmMain : public QMainWindow, public frame::TFrameHost, public frame::TFrameRegistry, private TStartScreen
 {
     Q_OBJECT
 public:
@@ -82,7 +75,6 @@ public:
     void BuildUserMenu() override;
     void ApplyUserRights(const QString &user);
     void CheckSchoolYear() override;
-    void CheckDatabaseVersion();
     // The folder with its missing parents; removes a folder with all it holds.
     static void ForceDirectory(const QString &folder);
     static void DeleteTree(const QString &folder);
@@ -158,9 +150,12 @@ private:
     void runCommand(const QString &name);
     void setCommandEnabled(QAction *a, bool on);
     bool isImplemented(QAction *a) const;
-    bool login();
-    bool runLoginDialog(TLoginDialog &dlg, QString *user, int *mifId, bool atStart);
-    bool chooseEtabAtStart();
+    // The start sequence's questions and what it tells the window.
+    bool askLogin(QString *user, QString *password) override;
+    void loggedIn(const QString &user) override;
+    void schoolYearKnown(int year, bool changeDue) override;
+    bool chooseEtab() override;
+    void ready() override;
     bool requireEtab();
     bool requireNoChildren(const QString &warning);
     bool askUpdateWindows(bool wholeProgram, bool *alreadyYes);
@@ -175,10 +170,6 @@ private:
     void openFromFactory(ChildKind kind, const ChildRequest &req);
     // The message shown when a window of that kind cannot be made.
     static QString openFailure(ChildKind kind, QChar mode);
-    // Folders 0700, files 0600; after unsecuring, the temporaries a killed
-    // securing left are removed.
-    static void ownerOnly(const QString &path);
-    void protectDataFiles(bool afterUnsecuring);
     TChildWindow *findChildWindow(ChildKind kind, int tag, int personId = -1) const;
     void aboutBox();
     void rememberUserChecked();
@@ -186,13 +177,13 @@ private:
     TdmdMain *m_dmd;
     frame::TWorkContext m_context;
     TSecure m_secure;
+    TStartSequence m_start{*m_dmd, m_secure, m_context, *this};
     QMdiArea *m_mdi = nullptr;
     QList<QLabel *> m_panels;
     bool m_started = false;
     bool m_shutDown = false;
     bool m_closing = false;
     bool m_forceClose = false;
-    bool m_unsecured = false;       // this program took the files out of the container
     bool m_adminRestricted = false; // the restrictions of "admin" are in force
     bool m_yearChangeDue = false;
     int m_keptRepeatSpeed = -1;

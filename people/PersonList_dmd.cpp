@@ -257,7 +257,8 @@ void TdmdPersonList::fillWorkTable(const QString &caption)
         progress->start();
     }
     try {
-        computeIndicators();
+        // The indicators are those of the last opening or refresh: a sort
+        // orders what the list shows.
         FbStatement st(&m_main->IBTelmora, &IBtrnList);
         st.setSql(m_cfg.workInsert);
         // Every person of the list (the people who left are counted only when shown).
