@@ -21,7 +21,7 @@ TFormHistorique::TFormHistorique(TDMSvg &svg, TListParamInstall &sets, QWidget *
 {
     setObjectName("FormHistorique");
     setWindowTitle("Historique des opérations");
-    resize(760, 420);
+    setMinimumSize(760, 360);
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel("Double-cliquez sur une ligne pour obtenir le détail correspondant", this), 1);

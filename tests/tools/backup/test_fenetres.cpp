@@ -131,6 +131,7 @@ private slots:
     void threeDatabasesNoneTicked();
     void history();
     void networkMode();
+    void looks();
 };
 
 void TestFenetres::commandLines_data()
@@ -340,8 +341,9 @@ void TestFenetres::imageFromAnotherFolder()
 void TestFenetres::restoreRoundTripAndHistory()
 {
     const int etabs = etabCount(*m);
-    const QString zip = backup(*m, "TELMORA", QString(), "avant l'ajout", true);
+    // The main program holds its database open while it is backed up.
     m->main().attach();
+    const QString zip = backup(*m, "TELMORA", QString(), "avant l'ajout", true);
     m->main().addEtab("0699999X", "Collège ajouté après");
     m->main().commit();
     m->main().detach();
@@ -500,6 +502,48 @@ void TestFenetres::networkMode()
     QVERIFY(!r.rbDefaut->isEnabled());
     QVERIFY(r.rbAutre->isChecked());
     svg::SetMode(svg::kModeLocal);
+}
+
+// Pictures of the windows for a person to look at (build/screens/backup),
+// and no window smaller than its layout needs.
+void TestFenetres::looks()
+{
+    const QString folder = qEnvironmentVariable("TELMORA_BINARY_DIR", ".") + "/screens/backup";
+    QDir().mkpath(folder);
+    backup(*m, "TELMORA", QString(), "Sauvegarde du lundi", true);
+    TListParamInstall sets;
+    QVERIFY(LoadLocalParams(sets));
+    auto shoot = [&](QWidget *w, const QString &name) {
+        w->show();
+        w->adjustSize();
+        QVERIFY2(w->width() >= w->minimumSizeHint().width() && w->height() >= w->minimumSizeHint().height(),
+                 qPrintable(name));
+        QVERIFY(w->grab().save(folder + "/" + name + ".png"));
+        w->hide();
+    };
+    svg::TFormMain main(svg, svg::ParseCommande({}));
+    shoot(&main, "main");
+    svg::TFormSauvegarder b(svg, sets, QString());
+    selectModule(b.tvApplis);
+    shoot(&b, "sauvegarder");
+    svg::TFormRestaurer r(svg, sets, QString());
+    selectModule(r.tvApplis);
+    r.lbxImages->setCurrentRow(0);
+    shoot(&r, "restaurer");
+    svg::TFormModeExpert e(QTime(10, 20, 30, 400));
+    shoot(&e, "expert");
+    svg::TFormConfirmRestaure c;
+    shoot(&c, "confirmation");
+    svg::TFormHistorique h(svg, sets);
+    shoot(&h, "historique");
+    const auto &line = h.Lignes(svg::TFormHistorique::pgSauvegardes).front();
+    svg::TFormDetailOperation d(line.Op, line.Serveur);
+    shoot(&d, "detail");
+    TListBaseRestore bases;
+    bases.Add("Data\\telmora.gbk");
+    bases.Add("Data\\histo.gbk");
+    svg::TFormSelectBases s(bases);
+    shoot(&s, "bases");
 }
 
 QTEST_MAIN(TestFenetres)
