@@ -42,7 +42,7 @@ double ours(tlm::test::InstalledMachine &m)
     return s;
 }
 
-double reference(const QString &database, const QString &work)
+double reference(const QString &database, const QString &work, bool verbose = false)
 {
     QDir(work).removeRecursively();
     QDir().mkpath(work);
@@ -50,7 +50,11 @@ double reference(const QString &database, const QString &work)
     t.start();
     QProcess gbak;
     gbak.setProcessEnvironment(tlm::db::FbRuntime::childEnvironment("SYSDBA", IbFactoryPassword()));
-    gbak.start(tlm::db::FbRuntime::toolPath("gbak"), {"-b", database, work + "/telmora.gbk"});
+    QStringList args{"-b", database, work + "/telmora.gbk"};
+    if (verbose)
+        args.insert(1, "-verbose");
+    gbak.setStandardOutputFile(QProcess::nullDevice());
+    gbak.start(tlm::db::FbRuntime::toolPath("gbak"), args);
     if (!gbak.waitForFinished(-1) || gbak.exitCode() != 0)
         return -1;
     QProcess zip;
@@ -100,7 +104,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "gbak + zip failed\n");
             return 1;
         }
-        std::printf("round %d: backup tool %.2fs | gbak -b + zip %.2fs\n", i, o, r);
+        const double v = reference(database, work, true);
+        std::printf("round %d: backup tool %.2fs | gbak -b + zip %.2fs | gbak -b -verbose + zip %.2fs\n", i, o, r, v);
         bestOurs = qMin(bestOurs, o);
         bestRef = qMin(bestRef, r);
     }
