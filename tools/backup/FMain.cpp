@@ -16,6 +16,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <exception>
+
 namespace svg {
 
 using namespace maint;
@@ -157,6 +159,10 @@ void TFormMain::ExecuterTache()
         }
     } catch (const EOrvand &e) {
         MessageService::showError(e.Message());
+        m_exitCode = 1;
+    } catch (const std::exception &e) {
+        // A database or file error with no French text of its own.
+        MessageService::showError(QString::fromUtf8(e.what()));
         m_exitCode = 1;
     }
     close();
