@@ -7,7 +7,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace maint {
@@ -36,6 +40,7 @@ TFormIbMessage::TFormIbMessage(QWidget *parent) : QDialog(parent)
     m_log->setObjectName("reLog");
     m_log->setReadOnly(true);
     m_log->setLineWrapMode(QTextEdit::NoWrap);
+    m_log->document()->setMaximumBlockCount(kMaxLogLines);
     m_detail = new QPushButton("Détail >>", this);
     m_detail->setObjectName("btnDetail");
     m_detail->setToolTip("Afficher le détail");
@@ -70,12 +75,39 @@ void TFormIbMessage::SetDescription(const QString &text)
 
 void TFormIbMessage::AddLine(const QString &line)
 {
-    m_description->setText(line);
     m_lines << line;
     while (m_lines.size() > kMaxLogLines)
         m_lines.removeFirst();
-    m_log->setPlainText(m_lines.join('\n'));
+    m_unshown << line;
+    // Redrawing the window for every line of a verbose tool made a backup
+    // several times slower than the tool itself.
+    if (!m_shown.isValid() || m_shown.elapsed() >= 100) {
+        ShowPendingLines();
+    } else if (!m_refreshQueued) {
+        m_refreshQueued = true;
+        QTimer::singleShot(100, this, [this] {
+            m_refreshQueued = false;
+            ShowPendingLines();
+        });
+    }
+}
+
+void TFormIbMessage::ShowPendingLines()
+{
+    if (m_unshown.isEmpty())
+        return;
+    m_description->setText(m_unshown.last());
+    // Blocks are added; the document drops its oldest beyond the limit.
+    QTextCursor cursor(m_log->document());
+    cursor.movePosition(QTextCursor::End);
+    for (const QString &line : std::as_const(m_unshown)) {
+        if (!m_log->document()->isEmpty())
+            cursor.insertBlock();
+        cursor.insertText(line);
+    }
+    m_unshown.clear();
     m_log->moveCursor(QTextCursor::End);
+    m_shown.restart();
 }
 
 void TFormIbMessage::SetExpanded(bool on)
@@ -117,6 +149,7 @@ TFCopyProgressIB::TFCopyProgressIB(QWidget *parent) : TFormIbMessage(parent)
 
 void TFCopyProgressIB::SetFinished()
 {
+    ShowPendingLines();
     m_finished = true;
     m_animation->setRange(0, 1);
     m_animation->setValue(1);
@@ -169,6 +202,7 @@ void TFormIbErrorMessage::SetFailure(const QString &description, const QString &
     QStringList log{"La commande :", command, QString(), "a retourné le message suivant :"};
     log << output;
     m_lines = log;
+    m_log->document()->setMaximumBlockCount(0); // the whole output of a failure
     m_log->setPlainText(log.join('\n'));
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QStringList>
 
 class QLabel;
@@ -23,8 +24,11 @@ public:
     void SetFileName(const QString &name);
     void SetDescription(const QString &text);
     // Shows the line as the description and appends it to the log, which keeps
-    // the 50 newest lines.
+    // the 50 newest lines. A fast stream of lines reaches the widgets at most
+    // every tenth of a second (LogLines() has them at once).
     void AddLine(const QString &line);
+    // Puts the lines not shown yet into the widgets.
+    void ShowPendingLines();
     QStringList LogLines() const { return m_lines; }
     bool Expanded() const { return m_expanded; }
     void SetExpanded(bool on);
@@ -42,6 +46,11 @@ protected:
     QPushButton *m_detail;
     QStringList m_lines;
     bool m_expanded = false;
+
+private:
+    QStringList m_unshown;
+    QElapsedTimer m_shown;
+    bool m_refreshQueued = false;
 };
 
 // The window of one tool run: it cannot be closed before the run has ended

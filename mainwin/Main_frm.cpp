@@ -1,5 +1,6 @@
 #include "mainwin/Main_frm.h"
 
+#include "core/BackupReminder.h"
 #include "core/ETelmora.h"
 #include "core/LoginDialog.h"
 #include "core/MDP_dmd.h"
@@ -339,6 +340,7 @@ void TfrmMain::buildActions()
              writeSetting(QStringLiteral("Imprimante"), *chosen);
          }},
         {"mniImprimer", [this] { editCommand(EC::Imprimer); }},
+        {"mniSauvegarde", [this] { startBackupTool(); }},
         {"mniQuitter", [this] { close(); }},
         {"mniAjouter", [this] { editCommand(EC::Ajouter); }},
         {"mniModifier", [this] { editCommand(EC::Modifier); }},
@@ -1250,9 +1252,14 @@ void TfrmMain::fatalExit(int code)
 
 QString TfrmMain::LastBackupDate()
 {
-    // Hook for the backup catalogue of the maintenance programs: until it is
-    // reachable from the main program, no backup date is known.
-    return QString();
+    return core::LastBackupDate();
+}
+
+void TfrmMain::startBackupTool()
+{
+    QString error;
+    if (!core::StartBackupTool(readSetting(QStringLiteral("RepSVG")), &error))
+        MessageService::showError(error);
 }
 
 void TfrmMain::CheckLastBackup()

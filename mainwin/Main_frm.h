@@ -122,9 +122,11 @@ public:
 
     // ---- backup reminder
     // Date of the most recent backup of the application, as a short date, or
-    // empty. The backup catalogue is not reachable from here yet: no date.
+    // empty (core::LastBackupDate).
     QString LastBackupDate();
     void CheckLastBackup();
+    // "&Sauvegarde": the backup tool of RepSVG, not waited for.
+    void startBackupTool();
     void updateBackupPanel();
 
     // Status bar panels 0..5 and the school-year warning.

@@ -15,7 +15,7 @@ if [ -z "$ORV_ROOT" ]; then
 fi
 export ORV_ROOT
 mkdir -p "$ORV_ROOT"
-if [ ! -e "$ORV_ROOT/data/telmora.zip" ] && [ ! -e "$ORV_ROOT/data/telmora.gdb" ]; then
+if [ ! -e "$ORV_ROOT/C/Telmora/Data/telmora.zip" ] && [ ! -e "$ORV_ROOT/C/Telmora/Data/telmora.gdb" ]; then
   if [ -x build/database/tlm_demo ]; then
     work=$(mktemp -d)
     build/database/tlm_demo --out "$work/telmora.gdb"

@@ -31,6 +31,18 @@ public:
     // The built empty catalogue.
     static QString catalogueImage();
 
+    // The maintenance side of an installation on the current machine: the
+    // InterBase installation, the parameter file on C: (kept in params), the
+    // catalogue with TELMORA registered on mainDatabase. Empty, or the failure.
+    static QString installMaintenance(const QString &mainDatabase, maint::TParamInstall &params);
+    // The uninstall package "ORV_SVG.ZIP" of a single-workstation installation,
+    // its "Param.txt" naming the parameter file (another text when given).
+    static QString uninstallPackage()
+    {
+        return QStringLiteral("C:\\WinData\\ORV_Inst\\UnInstal\\Monopost\\ORV_SVG.ZIP");
+    }
+    static bool writeUninstallPackage(const QString &pointer = paramFile());
+
     // Registers another application's databases (Windows-form paths) in the catalogue.
     bool registerApplication(const QString &code, const QStringList &databases,
                              const QString &group = QStringLiteral("ORVANDIE"));

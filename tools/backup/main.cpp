@@ -1,0 +1,24 @@
+// ORV_Svg: backs up, restores and optimises the databases of the maker's
+// applications, interactively or as the one task its command line asks for.
+
+#include "maintlib/UDMSvg.h"
+#include "platform/ui/French.h"
+#include "tools/backup/FMain.h"
+
+#include <QApplication>
+#include <QLocale>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    tlm::ui::installFrench(&app);
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Sauvegarde et restauration"));
+
+    maint::TDMSvg svg; // made before the main window, lives until the end
+    const svg::TSvgCommande commande = svg::ParseCommande(app.arguments().mid(1));
+    svg::TFormMain form(svg, commande);
+    form.show();
+    app.exec();
+    return form.ExitCode();
+}
