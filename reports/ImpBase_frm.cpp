@@ -1,5 +1,7 @@
 #include "reports/ImpBase_frm.h"
 
+#include "core/ProgramLog.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -137,14 +139,14 @@ void TfrmImpBase::setPrintDialog(int doc, const QString &caption)
 bool TfrmImpBase::runGuarded(const std::function<void()> &work)
 {
     // The application's handler for errors of a print window: the message in
-    // an error box, and the window goes on.
+    // an error box, its cause in the program's log, and the window goes on.
     try {
         work();
         return true;
     } catch (const ETelmora &e) {
-        showErrorBox(e.message());
+        core::showFailure(e);
     } catch (const std::exception &e) {
-        showErrorBox(ETelmora(QString::fromLocal8Bit(e.what())).message());
+        core::showFailure(ETelmora(QString::fromLocal8Bit(e.what())));
     }
     return false;
 }
