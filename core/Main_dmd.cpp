@@ -2,7 +2,7 @@
 
 #include "core/ETelmora.h"
 #include "core/PasswordCodec.h"
-#include "core/Settings.h"
+#include "platform/base/Settings.h"
 
 #include <QPointer>
 
@@ -64,8 +64,8 @@ void TdmdMain::setDatabaseName(const QString &path)
 
 void TdmdMain::Connect()
 {
-    IBTelmora.setUserName(databaseUser());
-    IBTelmora.setPassword(databasePassword());
+    IBTelmora.setUserName(settings::databaseUser());
+    IBTelmora.setPassword(settings::databasePassword());
     IBTelmora.setLcCtype(QStringLiteral("WIN1252"));
     IBTelmora.setSqlDialect(1);
     IBTelmora.open();

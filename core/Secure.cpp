@@ -1,6 +1,6 @@
 #include "core/Secure.h"
 
-#include "core/Settings.h"
+#include "platform/base/Settings.h"
 #include "platform/ui/MessageService.h"
 #include "platform/zip/ZipArchive.h"
 
@@ -58,7 +58,7 @@ QStringList TSecure::securedNames()
             QStringLiteral("tlmhisto.bak")};
 }
 
-TSecure::TSecure() : m_password(containerPassword()) {}
+TSecure::TSecure() : m_password(settings::containerPassword()) {}
 
 bool TSecure::Ouvrir()
 {

@@ -18,7 +18,7 @@ public:
     // The files Fermer puts into the container, when present.
     static QStringList securedNames();
 
-    TSecure(); // password: containerPassword() of core/Settings.h
+    TSecure(); // password: settings::containerPassword() of platform/base/Settings.h
 
     void setBaseDirectory(const QString &dir) { m_baseDir = dir; }
     QString baseDirectory() const { return m_baseDir; }

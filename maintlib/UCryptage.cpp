@@ -1,28 +1,9 @@
 #include "maintlib/UCryptage.h"
 
-#include "maintlib/MaintSettings.h"
+#include "platform/base/Settings.h"
 #include "maintlib/UTools.h"
 
 namespace maint {
-
-QString PasswordAlphabet()
-{
-    const QString env = qEnvironmentVariable("TELMORA_PASSWORD_ALPHABET");
-    if (env.size() == 15) {
-        bool distinct = true;
-        for (int i = 0; i < env.size() && distinct; ++i)
-            distinct = env.indexOf(env.at(i), i + 1) < 0;
-        if (distinct)
-            return env;
-    }
-    return QString::fromLatin1(kDefaultPasswordAlphabet);
-}
-
-QString IbFactoryPassword()
-{
-    const QString env = qEnvironmentVariable("TELMORA_IB_FACTORY_PASSWORD");
-    return env.isEmpty() ? QString::fromLatin1(kDefaultIbFactoryPassword) : env;
-}
 
 QChar CheckLetter(qint64 number)
 {
@@ -49,7 +30,7 @@ QString DerivePassword(const QString &code)
         return {};
     const QString key = QString(CheckLetter(code.left(6).toLongLong())) + CheckLetter(code.left(5).toLongLong()) +
                         CheckLetter(code.left(4).toLongLong());
-    const QString alphabet = PasswordAlphabet();
+    const QString alphabet = tlm::settings::PasswordAlphabet();
     QString out = code;
     for (int i = 0; i < code.size(); ++i) {
         const int x = (code.at(i).unicode() ^ key.at(i % 3).unicode()) % 15;

@@ -1,7 +1,7 @@
 #include "maintlib/UIbManager.h"
 
 #include "maintlib/FIbMessage.h"
-#include "maintlib/MaintSettings.h"
+#include "platform/base/Settings.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/db/FbError.h"
 #include "platform/db/FbRuntime.h"
@@ -148,7 +148,7 @@ QStringList parseUsers(const QString &output)
 TIbManager::TIbManager(const QString &serverName, const QString &platform, const QString &serverIbPath)
     : Local(IsBlank(serverName)), ServerName(TrimText(serverName)),
       Platform(IsBlank(platform) ? QStringLiteral("NOVELL") : TrimText(platform).toUpper()), ServerIbPath(serverIbPath),
-      Password(IbFactoryPassword())
+      Password(tlm::settings::IbFactoryPassword())
 {}
 
 std::function<void(TFCopyProgressIB *, TIbManager *)> &TIbManager::ProgressHook()
@@ -734,7 +734,7 @@ bool MakeIbInstallation(const QString &rootDirectory, QString *error)
             tlm::db::FbCreateParams params;
             params.path = nativeSec;
             params.userName = "SYSDBA";
-            params.password = IbFactoryPassword();
+            params.password = tlm::settings::IbFactoryPassword();
             params.dialect = 3;
             params.defaultCharset = "NONE";
             tlm::db::FbDatabase::createDatabase(params);
@@ -744,11 +744,12 @@ bool MakeIbInstallation(const QString &rootDirectory, QString *error)
     }
     // SYSDBA with the factory password, written by gsec on its standard input.
     QProcess gsec;
-    gsec.setProcessEnvironment(toolEnvironment("SYSDBA", IbFactoryPassword()));
+    gsec.setProcessEnvironment(toolEnvironment("SYSDBA", tlm::settings::IbFactoryPassword()));
     gsec.start(QDir(nativeBin).filePath("gsec"), {"-database", nativeSec});
     if (!gsec.waitForStarted(10000))
         return fail("Echec du Create Process");
-    gsec.write(("add SYSDBA -pw " + IbFactoryPassword() + "\nmodify SYSDBA -pw " + IbFactoryPassword() + "\nquit\n")
+    gsec.write(("add SYSDBA -pw " + tlm::settings::IbFactoryPassword() + "\nmodify SYSDBA -pw " +
+                tlm::settings::IbFactoryPassword() + "\nquit\n")
                    .toLocal8Bit());
     gsec.closeWriteChannel();
     gsec.waitForFinished(60000);

@@ -5,7 +5,7 @@
 //   against bare "gbak -b" of the same database followed by "zip" of the
 //   .gbk. Prints each round, the best of each, and the ratio last.
 
-#include "maintlib/MaintSettings.h"
+#include "platform/base/Settings.h"
 #include "maintlib/UOrvandApp.h"
 #include "platform/db/FbRuntime.h"
 #include "platform/ui/MessageService.h"
@@ -49,7 +49,7 @@ double reference(const QString &database, const QString &work, bool verbose = fa
     QElapsedTimer t;
     t.start();
     QProcess gbak;
-    gbak.setProcessEnvironment(tlm::db::FbRuntime::childEnvironment("SYSDBA", IbFactoryPassword()));
+    gbak.setProcessEnvironment(tlm::db::FbRuntime::childEnvironment("SYSDBA", tlm::settings::IbFactoryPassword()));
     QStringList args{"-b", database, work + "/telmora.gbk"};
     if (verbose)
         args.insert(1, "-verbose");

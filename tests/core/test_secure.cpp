@@ -1,5 +1,5 @@
 #include "core/Secure.h"
-#include "core/Settings.h"
+#include "platform/base/Settings.h"
 #include "platform/ui/MessageService.h"
 #include "platform/zip/ZipArchive.h"
 
@@ -111,7 +111,8 @@ private slots:
 
         // A standard zip: deflated, encrypted with the suite's password.
         QProcess unzip;
-        unzip.start("unzip", {"-P", QString::fromLatin1(kDefaultContainerPassword), "-t", dir + "/telmora.zip"});
+        unzip.start("unzip",
+                    {"-P", QString::fromLatin1(tlm::settings::kDefaultContainerPassword), "-t", dir + "/telmora.zip"});
         QVERIFY(unzip.waitForFinished() && unzip.exitCode() == 0);
         ZipArchive za;
         QVERIFY(za.open(dir + "/telmora.zip"));
@@ -135,7 +136,7 @@ private slots:
     {
         QTemporaryDir tmp;
         const QString dir = tmp.path();
-        makeContainer(dir, kDefaultContainerPassword,
+        makeContainer(dir, tlm::settings::kDefaultContainerPassword,
                       {{"telmora.gdb", "old database"}, {"tlmhisto.gdb", "old history"}});
         writeFile(dir + "/telmora.gdb", "current database");
         const QByteArray zipBefore = readFile(dir + "/telmora.zip");
@@ -181,8 +182,8 @@ private slots:
         QTest::addColumn<QString>("craftedEntry");
         QTest::newRow("wrong password") << "autre#-7"
                                         << "";
-        QTest::newRow("entry outside the folder") << QString(kDefaultContainerPassword) << "../x";
-        QTest::newRow("absolute entry") << QString(kDefaultContainerPassword) << "/tmp/telmora-x";
+        QTest::newRow("entry outside the folder") << QString(tlm::settings::kDefaultContainerPassword) << "../x";
+        QTest::newRow("absolute entry") << QString(tlm::settings::kDefaultContainerPassword) << "/tmp/telmora-x";
     }
     void failedUnsecuringLeavesFolderSecured()
     {

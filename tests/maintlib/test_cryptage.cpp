@@ -1,5 +1,5 @@
 // Establishment codes and the passwords derived from them.
-#include "maintlib/MaintSettings.h"
+#include "platform/base/Settings.h"
 #include "maintlib/UCryptage.h"
 
 #include <QProcess>
@@ -56,7 +56,7 @@ void TestCryptage::etabCodes()
     }
     QCOMPARE(password.size(), 8);
     for (const QChar c : password)
-        QVERIFY(PasswordAlphabet().contains(c));
+        QVERIFY(tlm::settings::PasswordAlphabet().contains(c));
 }
 
 void TestCryptage::derivation()
@@ -64,7 +64,7 @@ void TestCryptage::derivation()
     // Key of "0750001?" : check letters of 75000 (075000), 7500 (07500), 750 (0750).
     const QString code = "0750001" + QString(CheckLetter(750001));
     const QString key = QString(CheckLetter(75000)) + CheckLetter(7500) + CheckLetter(750);
-    const QString alphabet = QString::fromLatin1(kDefaultPasswordAlphabet);
+    const QString alphabet = QString::fromLatin1(tlm::settings::kDefaultPasswordAlphabet);
     QCOMPARE(alphabet.size(), 15);
     QString expected;
     for (int i = 0; i < 8; ++i)

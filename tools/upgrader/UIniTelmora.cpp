@@ -3,7 +3,7 @@
 #include "core/ProgramLog.h"
 #include "core/RegistryVariable.h"
 #include "core/SchoolYear.h"
-#include "core/Settings.h"
+#include "platform/base/Settings.h"
 #include "maintlib/UConteneurZip.h"
 #include "maintlib/UDMSvg.h"
 #include "maintlib/UParamInstall.h"
@@ -169,8 +169,8 @@ void TIniTelmora::Connect()
 {
     m_db = std::make_unique<FbDatabase>();
     m_db->setDatabaseName(tlm::machine::Paths::resolveIn(m_dataDir, kMainFile));
-    m_db->setUserName(tlm::core::databaseUser());
-    m_db->setPassword(tlm::core::databasePassword());
+    m_db->setUserName(tlm::settings::databaseUser());
+    m_db->setPassword(tlm::settings::databasePassword());
     try {
         if (m_dataDir.isEmpty())
             throw FbError(QStringLiteral("data folder unknown"));
@@ -355,8 +355,8 @@ std::unique_ptr<FbDatabase> openHistory(const QString &path)
 {
     auto db = std::make_unique<FbDatabase>();
     db->setDatabaseName(path);
-    db->setUserName(tlm::core::databaseUser());
-    db->setPassword(tlm::core::databasePassword());
+    db->setUserName(tlm::settings::databaseUser());
+    db->setPassword(tlm::settings::databasePassword());
     db->open();
     return db;
 }
