@@ -15,6 +15,7 @@
 using namespace tlm;
 using namespace tlm::reports;
 using tlm::coretest::Installation;
+using tlm::coretest::transcriptTexts;
 using Pupil = tlm::test::TestDatabase::Pupil;
 using Visit = tlm::test::TestDatabase::Visit;
 
@@ -27,14 +28,6 @@ QStringList texts(const report::PageModel &m, const QString &tag)
     QStringList out;
     for (const report::PageItem *i : m.find(tag))
         out << i->text;
-    return out;
-}
-
-QStringList messages()
-{
-    QStringList out;
-    for (const ui::MessageRecord &r : ui::MessageService::transcript())
-        out << r.text;
     return out;
 }
 
@@ -251,7 +244,7 @@ private slots:
         QCOMPARE(texts(imc, QStringLiteral("TAILLE")), (QStringList{"1,41", "1,55", ""}));
         QCOMPARE(texts(imc, QStringLiteral("IMC")), (QStringList{"19,62", "18,94", ""}));
         QCOMPARE(texts(imcDate, QStringLiteral("ELENOM")), (QStringList{"BERNARD", "EMILE", "ALBERT"}));
-        QVERIFY(messages().isEmpty());
+        QVERIFY(transcriptTexts().isEmpty());
     }
 
     void emptySelections()
@@ -260,7 +253,7 @@ private slots:
         report::ReportPrinter printer(report::ReportPrinter::folderPrefix() + out.path());
         TfrmImpDossier frm(dmd, kEtab, &printer);
         frm.okButton()->click();
-        QCOMPARE(messages(), QStringList{"Veuillez cocher au moins un document à imprimer"});
+        QCOMPARE(transcriptTexts(), QStringList{"Veuillez cocher au moins un document à imprimer"});
         ui::MessageService::clearTranscript();
 
         // "Par division" without a division: no sheet; the other ticked document prints.
@@ -269,7 +262,7 @@ private slots:
         frm.box(DossierDoc::IMC)->setChecked(true);
         Previews pv;
         frm.previewButton(int(DossierDoc::FichInf))->click();
-        QCOMPARE(messages(), QStringList{"Aucun élève sans division ne possède de fiche infirmerie"});
+        QCOMPARE(transcriptTexts(), QStringList{"Aucun élève sans division ne possède de fiche infirmerie"});
         QCOMPARE(ui::MessageService::transcript().value(0).type, ui::MsgType::Custom);
         ui::MessageService::clearTranscript();
 
@@ -277,7 +270,7 @@ private slots:
         frm.rgDivision->cbxDivision->setCurrentIndex(at3A);
         emit frm.rgDivision->cbxDivision->activated(at3A);
         frm.okButton()->click();
-        QCOMPARE(messages(), QStringList{"Aucun élève de la division \"3A\" ne possède de fiche infirmerie"});
+        QCOMPARE(transcriptTexts(), QStringList{"Aucun élève de la division \"3A\" ne possède de fiche infirmerie"});
         QCOMPARE(QDir(out.path()).entryList({QStringLiteral("*.json")}).size(), 1);
         QCOMPARE(frm.result(), int(QDialog::Accepted));
     }
@@ -296,7 +289,7 @@ private slots:
         QCOMPARE(texts(pv.models[0], QStringLiteral("titre")), QStringList{"FICHE(S) INFIRMERIE (division 3'A)"});
         for (DossierDoc d : {DossierDoc::FichPath, DossierDoc::PAI, DossierDoc::ARevoir, DossierDoc::IMC})
             frm.previewButton(int(d))->click();
-        QCOMPARE(messages(), (QStringList{"Aucun élève de la division \"3'A\" ne possède de fiche pathologie",
+        QCOMPARE(transcriptTexts(), (QStringList{"Aucun élève de la division \"3'A\" ne possède de fiche pathologie",
                                           "Aucun élève n'a un PAI pour la division \"3'A\"",
                                           "Aucun élève à revoir pour la division \"3'A\"",
                                           "Aucun élève n'a un IMC pour la division \"3'A\""}));

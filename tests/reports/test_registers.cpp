@@ -24,6 +24,7 @@
 using namespace tlm;
 using namespace tlm::reports;
 using tlm::coretest::Installation;
+using tlm::coretest::transcriptTexts;
 using Pupil = tlm::test::TestDatabase::Pupil;
 using Visit = tlm::test::TestDatabase::Visit;
 
@@ -36,14 +37,6 @@ QStringList texts(const report::PageModel &m, const QString &tag)
     QStringList out;
     for (const report::PageItem *i : m.find(tag))
         out << i->text;
-    return out;
-}
-
-QStringList messages()
-{
-    QStringList out;
-    for (const ui::MessageRecord &r : ui::MessageService::transcript())
-        out << r.text;
     return out;
 }
 
@@ -205,7 +198,7 @@ private slots:
         for (int doc = 0; doc < 4; ++doc)
             frm.documentBox(doc)->setChecked(true);
         frm.okButton()->click();
-        QCOMPARE(messages(),
+        QCOMPARE(transcriptTexts(),
                  (QStringList{"Veuillez cocher au moins une liste à imprimer", "Aucune dispense enregistrée",
                               "Aucune dispense supérieure à 3 mois", "Aucune dispense enregistrée à la date donnée",
                               "Aucune dispense E.P.S. à la date donnée"}));
@@ -287,7 +280,7 @@ private slots:
         QCOMPARE(texts(pv.models[3], QStringLiteral("NOM")), QStringList{"CLEMENT"});
         QCOMPARE(texts(pv.models[3], QStringLiteral("PDIVCOD")), QStringList{"3'A"});
         QCOMPARE(texts(pv.models[2], QStringLiteral("sousTitre1")), QStringList{"(divisions \"3...\")"});
-        QCOMPARE(messages(), QStringList{"Aucun avis pour l'année en cours."}); // "%" finds nothing
+        QCOMPARE(transcriptTexts(), QStringList{"Aucun avis pour l'année en cours."}); // "%" finds nothing
         QCOMPARE(ui::MessageService::transcript().value(0).type, ui::MsgType::Custom);
 
         // Every division: unanswered notices first, then by visit date; footer n/N.
@@ -406,11 +399,11 @@ private slots:
         frm.previewButton(1)->click();
         QVERIFY(texts(pv.models.back(), QStringLiteral("NO")).isEmpty());
         QCOMPARE(texts(pv.models.back(), QStringLiteral("col_NOMPRE")), QStringList{"NOM -Prénoms"});
-        QVERIFY(messages().isEmpty());
+        QVERIFY(transcriptTexts().isEmpty());
 
         // Nothing ticked.
         frm.okButton()->click();
-        QCOMPARE(messages(), QStringList{"Veuillez cocher au moins un registre à imprimer"});
+        QCOMPARE(transcriptTexts(), QStringList{"Veuillez cocher au moins un registre à imprimer"});
     }
 
     void vaccinationRules()
@@ -478,7 +471,7 @@ private slots:
         frm.previewButton(0)->click();
         frm.documentBox(0)->setChecked(true);
         frm.okButton()->click();
-        QCOMPARE(messages(), (QStringList{"La date de fin doit être supérieure ou égale à la date de début",
+        QCOMPARE(transcriptTexts(), (QStringList{"La date de fin doit être supérieure ou égale à la date de début",
                                           "La date de fin doit être supérieure ou égaleà la date de début"}));
         QCOMPARE(ui::MessageService::transcript().value(0).type, ui::MsgType::Error);
         QCOMPARE(pv.models.size(), size_t(2));
@@ -520,13 +513,13 @@ private slots:
             QCOMPARE(caption, QString::fromUtf8(c.caption));
             QVERIFY(host.calls.contains(QStringLiteral("showHelp(%1)").arg(c.help)));
         }
-        QVERIFY(messages().isEmpty());
+        QVERIFY(transcriptTexts().isEmpty());
 
         // The division list or the accident order cannot be read: the window is not made.
         s.dmd.Disconnect();
         for (const char *action : {"mniDispenses", "mniRegAcc"})
             QVERIFY(host.runCommand(QLatin1String(action)));
-        QCOMPARE(messages(), (QStringList{"Impossible d'établir la liste des divisions",
+        QCOMPARE(transcriptTexts(), (QStringList{"Impossible d'établir la liste des divisions",
                                           "Impossible d'établir l'ordre des accidents"}));
         QCOMPARE(ui::MessageService::transcript().value(0).type, ui::MsgType::Error);
     }

@@ -19,11 +19,7 @@ TFormOptimiser::TFormOptimiser(TDMSvg &svg, TListParamInstall &sets, const QStri
     setObjectName("FormOptimiser");
     setWindowTitle("Optimisation des bases de données");
     auto *layout = new QVBoxLayout(this);
-    QGroupBox *p1 = Panneau("Sélectionner les bases de données à optimiser :", this);
-    tvApplis->setObjectName("tvApplis");
-    tvApplis->setHeaderHidden(true);
-    tvApplis->setMinimumSize(420, 200);
-    p1->layout()->addWidget(tvApplis);
+    QGroupBox *p1 = PanneauArbre("Sélectionner les bases de données à optimiser :", tvApplis, 420, 200, this);
     layout->addWidget(p1);
     auto *buttons = new QHBoxLayout;
     bbtExecuter = new QPushButton("Exécuter", this);

@@ -28,11 +28,7 @@ TFormRestaurer::TFormRestaurer(TDMSvg &svg, TListParamInstall &sets, const QStri
     setWindowTitle("Restauration d'une base de données");
     auto *layout = new QVBoxLayout(this);
 
-    QGroupBox *p1 = Panneau("Sélectionnez la base de données à restaurer :", this);
-    tvApplis->setObjectName("tvApplis");
-    tvApplis->setHeaderHidden(true);
-    tvApplis->setMinimumSize(440, 140);
-    p1->layout()->addWidget(tvApplis);
+    QGroupBox *p1 = PanneauArbre("Sélectionnez la base de données à restaurer :", tvApplis, 440, 140, this);
     layout->addWidget(p1);
 
     QGroupBox *p2 = Panneau("Indiquez le répertoire où se trouve la sauvegarde à restaurer :", this);

@@ -26,11 +26,7 @@ TFormSauvegarder::TFormSauvegarder(TDMSvg &svg, TListParamInstall &sets, const Q
     setWindowTitle("Sauvegarde des bases de données");
     auto *layout = new QVBoxLayout(this);
 
-    QGroupBox *p1 = Panneau("Sélectionner les bases de données à sauvegarder :", this);
-    tvApplis->setObjectName("tvApplis");
-    tvApplis->setHeaderHidden(true);
-    tvApplis->setMinimumSize(420, 160);
-    p1->layout()->addWidget(tvApplis);
+    QGroupBox *p1 = PanneauArbre("Sélectionner les bases de données à sauvegarder :", tvApplis, 420, 160, this);
     layout->addWidget(p1);
 
     QGroupBox *p2 = Panneau("Définir le répertoire où placer les images de sauvegarde :", this);

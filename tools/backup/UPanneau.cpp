@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace svg {
@@ -15,6 +16,16 @@ QGroupBox *Panneau(const QString &title, QWidget *parent)
     bold.setBold(true);
     label->setFont(bold);
     layout->addWidget(label);
+    return box;
+}
+
+QGroupBox *PanneauArbre(const QString &title, QTreeWidget *tree, int width, int height, QWidget *parent)
+{
+    QGroupBox *box = Panneau(title, parent);
+    tree->setObjectName("tvApplis");
+    tree->setHeaderHidden(true);
+    tree->setMinimumSize(width, height);
+    box->layout()->addWidget(tree);
     return box;
 }
 

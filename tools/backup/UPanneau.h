@@ -4,11 +4,15 @@
 #include <QString>
 
 class QGroupBox;
+class QTreeWidget;
 class QWidget;
 
 namespace svg {
 
 // A framed panel headed by its title in bold; its layout is a QVBoxLayout.
 QGroupBox *Panneau(const QString &title, QWidget *parent);
+// The panel holding the application tree of a window ("tvApplis", no header,
+// at least width x height).
+QGroupBox *PanneauArbre(const QString &title, QTreeWidget *tree, int width, int height, QWidget *parent);
 
 } // namespace svg
