@@ -95,7 +95,8 @@ struct PreparedList
 report::Group establishmentGroup(const QList<ListColumn> &columns, const report::FontSpec &font,
                                  double headingHeightMm = 8);
 
-// The base of the list data modules.
+// The base of the data modules of the establishment's documents (registers,
+// notices, pupils' files, statistics).
 class TdmdImpList : public QObject
 {
     Q_OBJECT

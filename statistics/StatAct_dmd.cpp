@@ -29,10 +29,10 @@ TdmdStatAct::TdmdStatAct(core::TdmdMain *main, int mifId, const QString &etab, Q
 {
     try {
         auto rowCount = [this](const QString &sql) {
-            IBqryStat.setSql(sql);
-            IBqryStat.open();
-            const int n = IBqryStat.value(0).toInt();
-            IBqryStat.close();
+            IBqryList.setSql(sql);
+            IBqryList.open();
+            const int n = IBqryList.value(0).toInt();
+            IBqryList.close();
             return n;
         };
         m_projects = rowCount(QStringLiteral("select count(*) from F_PROJ"));

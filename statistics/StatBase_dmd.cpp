@@ -14,68 +14,20 @@ QString visitCondition(StatPopulation p)
 }
 
 TdmdStatBase::TdmdStatBase(core::TdmdMain *main, const QString &etab, QObject *parent)
-    : QObject(parent), IBtrnStat(&main->IBTelmora), m_etab(etab)
-{
-    for (db::FbQuery *q : {&IBqryDiv, &IBqryUaa, &IBqryStat}) {
-        q->setDatabase(&main->IBTelmora);
-        q->setTransaction(&IBtrnStat);
-    }
-    IBqryDiv.setSql(QStringLiteral("select DIVCOD from F_DIV where UAARNE = :NoEtab order by DIVCOD"));
-    IBqryUaa.setSql(QStringLiteral("select UAASIG, UAADNP, UAAADR, UAALDS from F_UAA where UAARNE = :NoEtab"));
-}
-
-TdmdStatBase::~TdmdStatBase()
-{
-    try {
-        closeAll();
-        if (IBtrnStat.inTransaction())
-            IBtrnStat.commit();
-    } catch (const db::FbError &) {
-        // Only reads were made: nothing is lost when the end of the
-        // transaction fails.
-    }
-}
-
-void TdmdStatBase::closeAll()
-{
-    for (db::FbQuery *q : {&IBqryDiv, &IBqryUaa, &IBqryStat})
-        if (q->isOpen())
-            q->close();
-}
-
-QStringList TdmdStatBase::divisions()
-{
-    QStringList out;
-    try {
-        if (IBqryDiv.isOpen())
-            IBqryDiv.close();
-        IBqryDiv.setParam(QStringLiteral("NoEtab"), m_etab);
-        IBqryDiv.open();
-        for (IBqryDiv.first(); !IBqryDiv.eof(); IBqryDiv.next())
-            out << IBqryDiv.text(QStringLiteral("DIVCOD"));
-    } catch (const db::FbError &) {
-        throw ETelmora(QStringLiteral("Impossible d'établir la liste des divisions"));
-    }
-    return out;
-}
+    : reports::TdmdImpList(main, etab, parent)
+{}
 
 StatHeader TdmdStatBase::header(const QString &failure)
 {
     StatHeader h;
-    if (m_etab.isEmpty())
+    if (etab().isEmpty())
         return h;
     try {
-        if (IBqryUaa.isOpen())
-            IBqryUaa.close();
-        IBqryUaa.setParam(QStringLiteral("NoEtab"), m_etab);
-        IBqryUaa.open();
-        if (!IBqryUaa.isEmpty()) {
-            h.sigle = IBqryUaa.text(QStringLiteral("UAASIG"));
-            h.name = IBqryUaa.text(QStringLiteral("UAADNP"));
-            h.address = IBqryUaa.text(QStringLiteral("UAAADR"));
-            h.locality = IBqryUaa.text(QStringLiteral("UAALDS"));
-        }
-        IBqryUaa.close();
+        const reports::HeadingBlock b = heading();
+        h.sigle = b.sigle;
+        h.name = b.name;
+        h.address = b.address;
+        h.locality = b.town;
     } catch (const db::FbError &e) {
         throw ETelmora(failure.isEmpty() ? e.text() : failure);
     }
@@ -85,7 +37,7 @@ StatHeader TdmdStatBase::header(const QString &failure)
 QVariantMap TdmdStatBase::visitParams(const StatCriteria &c) const
 {
     QVariantMap p;
-    p.insert(QStringLiteral("NoEtab"), m_etab);
+    p.insert(QStringLiteral("NoEtab"), etab());
     p.insert(QStringLiteral("DateDeb"), periodStart(c));
     p.insert(QStringLiteral("DateFin"), periodEnd(c, ui::Clock::today()));
     // No division chosen: a null code, which no visit matches.
@@ -97,23 +49,23 @@ StatRows TdmdStatBase::runCount(const QString &sql, const QVariantMap &params, c
 {
     StatRows rows;
     try {
-        if (IBqryStat.isOpen())
-            IBqryStat.close();
-        IBqryStat.setSql(sql);
-        const QStringList names = IBqryStat.paramNames();
+        if (IBqryList.isOpen())
+            IBqryList.close();
+        IBqryList.setSql(sql);
+        const QStringList names = IBqryList.paramNames();
         for (const QString &name : names) {
             for (auto it = params.begin(); it != params.end(); ++it)
                 if (it.key().compare(name, Qt::CaseInsensitive) == 0)
-                    IBqryStat.setParam(name, it.value());
+                    IBqryList.setParam(name, it.value());
         }
-        IBqryStat.open();
-        for (IBqryStat.first(); !IBqryStat.eof(); IBqryStat.next())
-            rows.push_back(StatRow{core::TrimRight(IBqryStat.text(QStringLiteral("LIB"))),
-                                   IBqryStat.value(QStringLiteral("NB")).toDouble()});
-        IBqryStat.close();
+        IBqryList.open();
+        for (IBqryList.first(); !IBqryList.eof(); IBqryList.next())
+            rows.push_back(StatRow{core::TrimRight(IBqryList.text(QStringLiteral("LIB"))),
+                                   IBqryList.value(QStringLiteral("NB")).toDouble()});
+        IBqryList.close();
     } catch (const db::FbError &e) {
-        if (IBqryStat.isOpen())
-            IBqryStat.close();
+        if (IBqryList.isOpen())
+            IBqryList.close();
         throw ETelmora(failure.isEmpty() ? e.text() : failure);
     }
     return rows;

@@ -1,41 +1,25 @@
 #pragma once
-// Base of the statistics data modules: one read-committed transaction on the
-// main connection, the establishment's header and divisions, and the running
-// of one count statement per chart.
+// Base of the statistics data modules: the establishment document's data
+// module (one read-committed transaction, the establishment's heading and
+// divisions) and the running of one count statement per chart.
 
-#include "platform/db/FbQuery.h"
+#include "reports/PrintLists.h"
 #include "statistics/StatChart.h"
 
-#include <QObject>
 #include <QVariantMap>
-
-namespace tlm::core {
-class TdmdMain;
-}
 
 namespace tlm::statistics {
 
-class TdmdStatBase : public QObject
+class TdmdStatBase : public reports::TdmdImpList
 {
     Q_OBJECT
 public:
     // etab: UAARNE of the current establishment (empty: none).
     TdmdStatBase(core::TdmdMain *main, const QString &etab, QObject *parent = nullptr);
-    ~TdmdStatBase() override;
 
-    db::FbTransaction IBtrnStat;
-    db::FbQuery IBqryDiv;  // divisions of the establishment, by DIVCOD
-    db::FbQuery IBqryUaa;  // the establishment, for the page header
-    db::FbQuery IBqryStat; // the count statement of the chart being made
-
-    QString etab() const { return m_etab; }
-    // Opens the divisions; ETelmora "Impossible d'établir la liste des
-    // divisions" on failure.
-    QStringList divisions();
     // The establishment's header lines (blank without an establishment);
     // ETelmora with `failure` when it cannot be read.
     StatHeader header(const QString &failure);
-    void closeAll();
 
 protected:
     // Runs a count statement: column LIB (label) and NB (count), in the
@@ -45,9 +29,6 @@ protected:
     StatRows runCount(const QString &sql, const QVariantMap &params, const QString &failure);
     // The parameters of the visit condition: NoEtab, DateDeb, DateFin, CodeDiv.
     QVariantMap visitParams(const StatCriteria &c) const;
-
-private:
-    QString m_etab;
 };
 
 // The visit condition of the log-book and accident counts on the visit P:
