@@ -108,9 +108,15 @@ int TIniTelmora::Run()
     int code = ExitOk;
     try {
         Connect();
-        if (ReadVersion() == kOldVersion) {
+        const QString version = ReadVersion();
+        if (version == kOldVersion) {
             ChangeSchema();
             CopyHistory();
+            WidenColumns();
+        } else if (version == kNewVersion) {
+            // An upgrade stopped after the version was committed goes on.
+            if (HistoryCopyPending())
+                CopyHistory();
             WidenColumns();
         }
         RetireHistory();
@@ -394,6 +400,15 @@ void TIniTelmora::CopyHistory()
     const QString histoPath = tlm::machine::Paths::resolveIn(m_dataDir, kHistoFile);
     std::unique_ptr<FbDatabase> histo;
     try {
+        if (!QFileInfo::exists(histoPath)) {
+            // A site that never closed a school year has no history database.
+            Log(QStringLiteral("Ancienne base historique introuvable : aucun passage historique à copier"));
+            const int year = tlm::core::SchoolYearOf(tlm::base::Clock::today(), m_jourChangAnn);
+            ExecParams(QStringLiteral("update F_VERSION set ANNEE=:ANNEE"), {{QString::number(year)}});
+            m_tr->ensureStarted();
+            m_tr->commitRetaining();
+            return;
+        }
         try {
             histo = openHistory(histoPath);
         } catch (const FbError &e) {
@@ -489,6 +504,24 @@ void TIniTelmora::CopyHistory()
     histo->close();
 }
 
+bool TIniTelmora::HistoryCopyPending()
+{
+    // The copy sets the school year in the transaction that holds the rows:
+    // a 7.0 database without one, next to an old history file, has not had
+    // its copy.
+    if (!QFileInfo::exists(tlm::machine::Paths::resolveIn(m_dataDir, kHistoFile)))
+        return false;
+    const QString select = QStringLiteral("select ANNEE from F_VERSION");
+    try {
+        FbStatement st(m_db.get(), m_tr.get());
+        st.setSql(select);
+        const QVariant year = st.executeScalar();
+        return year.isNull() || year.toString().trimmed().isEmpty();
+    } catch (const FbError &e) {
+        throw EIniTelmora(QStringLiteral("Echec requête: ") + select + QLatin1Char('\n') + serverText(e));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Widenings, each statement committed on its own.
 
@@ -498,41 +531,90 @@ void TIniTelmora::WidenColumns()
         WidenColumn(QString::fromLatin1(w.table), QString::fromLatin1(w.column), QString::fromLatin1(w.kind), w.size);
 }
 
-void TIniTelmora::WidenColumn(const QString &table, const QString &column, const QString &kind, int size)
+TIniTelmora::ColumnInfo TIniTelmora::ReadColumn(const QString &table, const QString &column)
 {
-    const QString sizeSql =
-        QStringLiteral("select coalesce(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) from RDB$RELATION_FIELDS RF "
+    const QString sql =
+        QStringLiteral("select coalesce(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), RF.RDB$FIELD_POSITION "
+                       "from RDB$RELATION_FIELDS RF "
                        "join RDB$FIELDS F on F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
                        "where RF.RDB$RELATION_NAME = :TABLE_NAME and RF.RDB$FIELD_NAME = :COLUMN_NAME");
-    QVariant current;
+    ColumnInfo info;
     try {
         FbStatement st(m_db.get(), m_tr.get());
-        st.setSql(sizeSql);
+        st.setSql(sql);
         st.setParam(QStringLiteral("TABLE_NAME"), table);
         st.setParam(QStringLiteral("COLUMN_NAME"), column);
-        current = st.executeScalar();
+        st.execute();
+        if (st.next()) {
+            info.exists = true;
+            info.size = st.value(0).toInt();
+            info.position = st.value(1).toInt();
+        }
+        st.close();
     } catch (const FbError &e) {
-        throw EIniTelmora(QStringLiteral("Echec requête: ") + sizeSql + QLatin1Char('\n') + serverText(e));
+        throw EIniTelmora(QStringLiteral("Echec requête: ") + sql + QLatin1Char('\n') + serverText(e));
     }
-    if (current.isNull())
-        throw EIniTelmora(QStringLiteral("Echec requête: ") + sizeSql + QStringLiteral("\ncolonne ") + table +
-                          QLatin1Char('.') + column + QStringLiteral(" introuvable"));
-    const int s = current.toInt();
-    if (s >= size)
-        return;
+    return info;
+}
+
+void TIniTelmora::WidenColumn(const QString &table, const QString &column, const QString &kind, int size)
+{
+    const QString temp = QStringLiteral("CHAMP_TEMP");
     // Names and types come from the table above, sizes are numbers: DDL takes
     // no parameters.
-    const QString t = table, c = column, k = kind;
-    ExecSQL(QStringLiteral("alter table ") + t + QStringLiteral(" add CHAMP_TEMP ") + k + QStringLiteral("(") +
-                QString::number(s) + QStringLiteral(")"),
-            true);
-    ExecSQL(QStringLiteral("update ") + t + QStringLiteral(" set CHAMP_TEMP=") + c, true);
-    ExecSQL(QStringLiteral("alter table ") + t + QStringLiteral(" drop ") + c, true);
-    ExecSQL(QStringLiteral("alter table ") + t + QStringLiteral(" add ") + c + QStringLiteral(" ") + k +
-                QStringLiteral("(") + QString::number(size) + QStringLiteral(")"),
-            true);
-    ExecSQL(QStringLiteral("update ") + t + QStringLiteral(" set ") + c + QStringLiteral("=CHAMP_TEMP"), true);
-    ExecSQL(QStringLiteral("alter table ") + t + QStringLiteral(" drop CHAMP_TEMP"), true);
+    const QString &t = table, &c = column, &k = kind;
+    int step = 0;
+    auto exec = [&](const QString &sql) {
+        ExecSQL(sql, true);
+        ++step;
+        if (AfterWideningStep)
+            AfterWideningStep(t + QLatin1Char('.') + c, step);
+    };
+    auto addColumn = [&]() {
+        exec(QStringLiteral("alter table ") + t + QStringLiteral(" add ") + c + QStringLiteral(" ") + k +
+             QStringLiteral("(") + QString::number(size) + QStringLiteral(")"));
+    };
+    auto copyBack = [&]() {
+        exec(QStringLiteral("update ") + t + QStringLiteral(" set ") + c + QStringLiteral("=") + temp);
+        exec(QStringLiteral("alter table ") + t + QStringLiteral(" drop ") + temp);
+    };
+
+    const ColumnInfo col = ReadColumn(t, c);
+    const ColumnInfo held = ReadColumn(t, temp);
+    if (held.exists) {
+        // A widening of this table was stopped midway.
+        if (!col.exists) {
+            // stopped after the column was dropped: the text is in CHAMP_TEMP
+            step = 3;
+            addColumn();
+            copyBack();
+            return;
+        }
+        if (col.size >= size) {
+            // Rebuilt after CHAMP_TEMP was added: its text is copied back
+            // (again, if it was already). Rebuilt before: CHAMP_TEMP belongs
+            // to a later column of the table.
+            if (held.position < col.position) {
+                step = 4;
+                copyBack();
+            }
+            return;
+        }
+        // Stopped before the column was dropped: it still holds the text.
+        exec(QStringLiteral("alter table ") + t + QStringLiteral(" drop ") + temp);
+        step = 0;
+    }
+    if (!col.exists)
+        throw EIniTelmora(QStringLiteral("Echec requête: ") + t + QLatin1Char('.') + c +
+                          QStringLiteral("\ncolonne introuvable"));
+    if (col.size >= size)
+        return;
+    exec(QStringLiteral("alter table ") + t + QStringLiteral(" add ") + temp + QStringLiteral(" ") + k +
+         QStringLiteral("(") + QString::number(col.size) + QStringLiteral(")"));
+    exec(QStringLiteral("update ") + t + QStringLiteral(" set ") + temp + QStringLiteral("=") + c);
+    exec(QStringLiteral("alter table ") + t + QStringLiteral(" drop ") + c);
+    addColumn();
+    copyBack();
 }
 
 // ---------------------------------------------------------------------------

@@ -6,9 +6,13 @@
 //
 // The upgrade, when the database says "5.1": the schema change (one
 // transaction), the copy of the old history database into the history tables,
-// then the nine text columns widened. In every case the old history file is
-// then retired: marked inactive in the backup catalogue and deleted, once
-// every visit it holds is found in the main database.
+// then the nine text columns widened. A run stopped after the version was
+// committed goes on where it stopped when started again: the copy is done
+// while the database has no school year and the old file is there, and a
+// widening found half-done is finished from whichever column still holds the
+// text. In every case the old history file is then retired: marked inactive
+// in the backup catalogue and deleted, once every visit it holds is found in
+// the main database.
 
 #include "platform/db/FbDatabase.h"
 
@@ -74,6 +78,9 @@ public:
     // Called after each step of the schema change with the step's number
     // (tests make it fail midway); null by default.
     std::function<void(int step)> AfterSchemaStep;
+    // Called after each committed statement (1 to 6) of a widening with
+    // "TABLE.COLUMN" (tests stop a widening midway); null by default.
+    std::function<void(const QString &column, int step)> AfterWideningStep;
 
     // The main transaction's database (open during Run()).
     tlm::db::FbDatabase &Database() { return *m_db; }
@@ -91,6 +98,14 @@ private:
     void ExecParams(const QString &sql, const QList<QVariantList> &rows);
     void CopyRows(tlm::db::FbDatabase &histo, const QString &select, const QString &insert, const QStringList &fields);
     void WidenColumn(const QString &table, const QString &column, const QString &kind, int size);
+    struct ColumnInfo
+    {
+        bool exists = false;
+        int size = 0;
+        int position = 0;
+    };
+    ColumnInfo ReadColumn(const QString &table, const QString &column);
+    bool HistoryCopyPending();
     bool HistoryCopied(const QString &histoPath, QString &why);
 
     QString m_repAppli, m_repData, m_repTmp, m_jourChangAnn;

@@ -265,6 +265,8 @@ private slots:
     void failedSchemaChangeLeavesVersion51();
     void rowHeldByAnotherProgram();
     void historyNotCopiedIsKept();
+    void stoppedWideningIsFinished_data();
+    void stoppedWideningIsFinished();
     void logNotWritable_data();
     void logNotWritable();
     void noDatabase();
@@ -434,16 +436,25 @@ void TestIniTelmora::emptyHistoryTakesTheYearFromToday_data()
 {
     QTest::addColumn<QDate>("today");
     QTest::addColumn<QString>("year");
-    QTest::newRow("before the change day") << QDate(2007, 8, 15) << "2006";
-    QTest::newRow("on the change day") << QDate(2007, 9, 1) << "2007";
+    QTest::addColumn<bool>("noHistoryFile");
+    QTest::newRow("before the change day") << QDate(2007, 8, 15) << "2006" << false;
+    QTest::newRow("on the change day") << QDate(2007, 9, 1) << "2007" << false;
+    QTest::newRow("no history database") << QDate(2007, 9, 1) << "2007" << true;
 }
 
 void TestIniTelmora::emptyHistoryTakesTheYearFromToday()
 {
     QFETCH(QDate, today);
     QFETCH(QString, year);
+    QFETCH(bool, noHistoryFile);
     Clock::setFixed(QDateTime(today, QTime(8, 0)));
+    if (noHistoryFile)
+        QVERIFY(QFile::remove(site->histoPath()));
     QCOMPARE(run(), 0);
+    const QStringList log = site->log();
+    QCOMPARE(log.last(), TIniTelmora::TextDone());
+    QCOMPARE(log.contains(QStringLiteral("Ancienne base historique introuvable : aucun passage historique à copier")),
+             noHistoryFile);
     auto db = site->main();
     QCOMPARE(db->selectValue("select ANNEE from F_VERSION").toString(), year);
     QCOMPARE(db->selectValue("select count(*) from H_PASSAG").toInt(), 0);
@@ -527,6 +538,10 @@ void TestIniTelmora::rowHeldByAnotherProgram()
 void TestIniTelmora::historyNotCopiedIsKept()
 {
     site->addOldVisits(2);
+    site->addCurrentRows(QStringLiteral("Revoir demain"), QStringLiteral("Céphalée"));
+    const QString notices =
+        QStringLiteral("CREATE TABLE H_PASAVI (PNUM INTEGER NOT NULL, AVISID INTEGER, RETOUR CHAR(1), "
+                       "RAPPEL DATE)");
     {
         // the notices cannot be read: the copy fails after 7.0 was committed
         auto db = site->histo();
@@ -537,17 +552,81 @@ void TestIniTelmora::historyNotCopiedIsKept()
     QVERIFY2(site->log().join('\n').startsWith("Echec requête: select * from H_PASAVI"),
              qPrintable(site->log().join('\n')));
     QVERIFY(QFile::exists(site->histoPath()));
-    // the next run skips the upgrade and must not delete a history never copied
+    // the next run takes the copy up again, fails the same way and deletes
+    // nothing: a history never copied is kept
     MessageService::clearTranscript();
-    QCOMPARE(run(), 0);
-    const QStringList log = site->log();
-    QCOMPARE(log.size(), 2);
-    QCOMPARE(log.at(0), QStringLiteral("Ancienne base historique conservée: 2 passage(s) de l'ancienne base "
-                                       "historique ne sont pas dans H_PASSAG"));
-    QCOMPARE(log.at(1), TIniTelmora::TextDone());
+    QCOMPARE(run(), 1);
+    QVERIFY2(site->log().join('\n').startsWith("Echec requête: select * from H_PASAVI"),
+             qPrintable(site->log().join('\n')));
     QVERIFY(QFile::exists(site->histoPath()));
     QVERIFY(QFile::exists(site->backupPath()));
     QVERIFY(site->catalogueActif().isNull());
+    // the old database mended, the upgrade ends where it stopped
+    {
+        auto db = site->histo();
+        db->executeImmediate(notices);
+        db->defaultTransaction()->commit();
+    }
+    MessageService::clearTranscript();
+    QCOMPARE(run(), 0);
+    QCOMPARE(site->log(), QStringList{TIniTelmora::TextDone()});
+    auto db = site->main();
+    QCOMPARE(db->selectValue("select count(*) from H_PASSAG").toInt(), 2);
+    QCOMPARE(db->selectValue("select ANNEE from F_VERSION").toString(), QStringLiteral("2007"));
+    QCOMPARE(db->selectValue("select PMOTE from F_PASSAG where PNUM=1").toString(), QStringLiteral("Céphalée"));
+    db->close();
+    QVERIFY(!QFile::exists(site->histoPath()));
+    const QString diff = tlm::test::metadataDiff(freshMetadata(), metadataOf(site->mainPath()));
+    QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("\n") + diff));
+}
+
+void TestIniTelmora::stoppedWideningIsFinished_data()
+{
+    // F_PATH.PATHALLE comes after PATHAMAL, widened already when it stops:
+    // each statement of its widening in turn is the last one done.
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("stopAfter");
+    for (int step = 1; step <= 5; ++step)
+        QTest::addRow("F_PATH.PATHALLE after statement %d", step) << QStringLiteral("F_PATH.PATHALLE") << step;
+    QTest::newRow("F_PASSAG.PNP with its text dropped") << QStringLiteral("F_PASSAG.PNP") << 3;
+}
+
+void TestIniTelmora::stoppedWideningIsFinished()
+{
+    QFETCH(QString, column);
+    QFETCH(int, stopAfter);
+    const QString longText = QString(240, QChar(u'è')) + QStringLiteral("fin");
+    site->addCurrentRows(longText, QStringLiteral("Entorse"));
+    {
+        auto db = site->main();
+        db->execute("update F_PATH set PATHALLE=? where ELEID=12", {QStringLiteral("Arachides")});
+        db->defaultTransaction()->commit();
+    }
+    site->addOldVisits(1);
+    TIniTelmora program;
+    program.AfterWideningStep = [&](const QString &name, int step) {
+        if (name == column && step == stopAfter)
+            throw tlm::upgrader::EIniTelmora(QStringLiteral("Echec requête: arrêt"));
+    };
+    QCOMPARE(program.Run(), 1);
+    QCOMPARE(site->log().last(), QStringLiteral("Echec requête: arrêt"));
+    QVERIFY(QFile::exists(site->histoPath()));
+
+    MessageService::clearTranscript();
+    QCOMPARE(run(), 0);
+    QCOMPARE(site->log().last(), TIniTelmora::TextDone());
+    {
+        auto db = site->main();
+        QCOMPARE(db->selectValue("select PATHAMAL from F_PATH where ELEID=12").toString(), QStringLiteral("Pollen"));
+        QCOMPARE(db->selectValue("select PATHALLE from F_PATH where ELEID=12").toString(), QStringLiteral("Arachides"));
+        QCOMPARE(db->selectValue("select PATHOBSE from F_PATH where ELEID=12").toString(), QStringLiteral("Suivi"));
+        QCOMPARE(db->selectValue("select PNP from F_PASSAG where PNUM=1").toString(), longText);
+        QCOMPARE(db->selectValue("select PMOTE from F_PASSAG where PNUM=1").toString(), QStringLiteral("Entorse"));
+        QCOMPARE(db->selectValue("select count(*) from H_PASSAG").toInt(), 1);
+        db->close();
+    }
+    const QString diff = tlm::test::metadataDiff(freshMetadata(), metadataOf(site->mainPath()));
+    QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("\n") + diff));
 }
 
 void TestIniTelmora::logNotWritable_data()
