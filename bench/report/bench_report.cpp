@@ -109,6 +109,11 @@ int main(int argc, char **argv)
     const int perPage = rowsPerPage();
     const int rowCount = pages * perPage;
     QTemporaryDir dir;
+    // BENCH_KEEP=1 keeps both PDF files, to compare what each one writes.
+    if (qEnvironmentVariableIsSet("BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        std::printf("files in %s\n", qPrintable(dir.path()));
+    }
 
     Rows rows;
     rows.reserve(size_t(rowCount));

@@ -269,7 +269,7 @@ void TestIbManager::fakeToolOutput()
     QFile image(NativePath("C:\\Telmora\\Data") + "/x.gbk");
     QVERIFY(image.open(QIODevice::WriteOnly));
     image.close();
-    for (const QString &size : {"16384", "4096"}) {
+    for (const QString &size : QStringList{"16384", "4096"}) {
         ib.PageSize = size;
         ib.Restore();
         QVERIFY(ib.LastCommand.startsWith("\"" + tools + "\\gbak.exe\" -C -verbose"));

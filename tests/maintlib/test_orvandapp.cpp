@@ -184,7 +184,7 @@ void TestOrvandApp::commonFolder()
 
 void TestOrvandApp::imageOfTwoFolders()
 {
-    for (const QString &f : {"B", "C"}) {
+    for (const QString &f : QStringList{"B", "C"}) {
         ForceDirectories("C:\\A\\" + f);
         QVERIFY(
             QFile::copy(tlm::test::TestDatabase::imagePath(), NativePath("C:\\A\\" + f) + "/" + f.toLower() + ".gdb"));

@@ -179,6 +179,10 @@ bool TUnInstalleur::ScanPackages(bool fullAccess)
         m_zip.Close();
         MessageService::showError(e.Message());
         return false;
+    } catch (const tlm::machine::RegistryError &e) {
+        m_zip.Close();
+        MessageService::showError(e.message());
+        return false;
     }
     return true;
 }
@@ -197,6 +201,9 @@ bool TUnInstalleur::Uninstall(int index)
     } catch (const EOrvand &e) {
         if (!e.Message().isEmpty())
             MessageService::showError(e.Message());
+        done = false;
+    } catch (const tlm::machine::RegistryError &e) {
+        MessageService::showError(e.message());
         done = false;
     }
     m_zip.Close();
