@@ -42,7 +42,7 @@ QString TDMSvgLog::Save()
     if (IsBlank(Folder) || !ForceDirectories(Folder))
         return {};
     const QString path = Folder + Prefix + tlm::base::Clock::now().toString("yyyyMMddhhmmsszzz") + ".log";
-    if (!WriteTextLines(path, Lines))
+    if (!WriteLogLines(path, Lines))
         return {};
     TFileList logs(Folder, faAnyFile & ~faDirectory, Prefix + "*.log");
     logs.Scan(false);

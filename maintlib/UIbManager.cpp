@@ -394,7 +394,7 @@ bool TIbManager::Run(int kind, const QString &description, bool quiet, const QSt
     if (!IsBlank(LogFile)) {
         QStringList log{shown};
         log << Output;
-        WriteTextLines(LogFile, log);
+        WriteLogLines(LogFile, log);
     }
     Running = false;
     if (ok)

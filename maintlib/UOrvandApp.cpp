@@ -361,7 +361,7 @@ void TOrvandAppBackup::WriteInfo()
         "COMMENT=" + Comment,
         "VERSION_ORV_SVG=" + FileVersionText(),
     };
-    if (!WriteTextLines(IncludeBackslash(WorkFolder()) + "iNFO.TXT", lines))
+    if (!WriteLogLines(IncludeBackslash(WorkFolder()) + "iNFO.TXT", lines))
         throw EOrvand("Impossible de créer le fichier\r\n\"" + IncludeBackslash(WorkFolder()) + "iNFO.TXT\"");
 }
 

@@ -501,11 +501,28 @@ bool ReadTextLines(const QString &path, QStringList &lines)
     return true;
 }
 
-bool WriteTextLines(const QString &path, const QStringList &lines)
+namespace {
+QByteArray crlfLines(const QStringList &lines)
 {
     QByteArray data;
     for (const QString &l : lines)
         data += tlm::base::win1252::encode(l) + "\r\n";
+    return data;
+}
+} // namespace
+
+bool WriteLogLines(const QString &path, const QStringList &lines)
+{
+    const QByteArray data = crlfLines(lines);
+    QFile f(NativePath(path));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(data) == data.size();
+}
+
+bool WriteTextLines(const QString &path, const QStringList &lines)
+{
+    const QByteArray data = crlfLines(lines);
     QSaveFile f(NativePath(path));
     if (!f.open(QIODevice::WriteOnly))
         return false;

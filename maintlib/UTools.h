@@ -361,8 +361,12 @@ QString ChangeFileExt(const QString &path, const QString &ext);
 // read.
 bool ReadTextLines(const QString &path, QStringList &lines);
 // Writes lines each ended by CRLF in WIN1252, as the maintenance files are
-// written, through a temporary file renamed over the target.
+// written, through a temporary file renamed over the target and forced to
+// disk.
 bool WriteTextLines(const QString &path, const QStringList &lines);
+// The same text for a log or a work file that nothing reads after a crash:
+// written straight, without waiting for the disk.
+bool WriteLogLines(const QString &path, const QStringList &lines);
 
 // ---------------------------------------------------------------------------
 // Versions
