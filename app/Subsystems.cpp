@@ -1,6 +1,7 @@
 #include "app/Subsystems.h"
 
 #include "activities/ActList_frm.h"
+#include "imports/Ecole_frm.h"
 #include "imports/Kdm_frm.h"
 #include "people/PeopleWindows.h"
 #include "reports/ImpCahierV1_frm.h"
@@ -22,6 +23,7 @@ void registerSubsystems(frame::TFrameRegistry &frame)
     reports::registerRegisters(frame);
     statistics::registerStatistics(frame);
     imports::registerKdm(frame);
+    imports::registerEcole(frame);
     yearchange::registerYearChange(frame);
 }
 
