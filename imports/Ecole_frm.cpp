@@ -259,6 +259,9 @@ void TfrmECOLE::fileChanged(const QString &text)
             MessageService::showError(e.message());
         }
     }
+    // The line number is kept from one file to the next, within the new file.
+    if (!m_lines.isEmpty() && m_current >= m_lines.size())
+        m_current = int(m_lines.size()) - 1;
     updatePreview();
 }
 
