@@ -1,6 +1,8 @@
 #include "app/Subsystems.h"
 
 #include "activities/ActList_frm.h"
+#include "imports/Ecole_frm.h"
+#include "imports/Kdm_frm.h"
 #include "people/PeopleWindows.h"
 #include "reports/ImpCahierV1_frm.h"
 #include "reports/ImpCahierV2_frm.h"
@@ -20,6 +22,8 @@ void registerSubsystems(frame::TFrameRegistry &frame)
     reports::registerCahierV2(frame);
     reports::registerRegisters(frame);
     statistics::registerStatistics(frame);
+    imports::registerKdm(frame);
+    imports::registerEcole(frame);
     yearchange::registerYearChange(frame);
 }
 
