@@ -16,7 +16,7 @@
 
 namespace tlm::importtest {
 
-using testfixtures::DbfSpec;
+using testfixtures::DbfTableDesc;
 
 inline const QString kCode = QStringLiteral("0999001A");
 inline const QString kOther = QStringLiteral("0999002B");
@@ -90,63 +90,63 @@ struct KdmEtabFiles
     {
         return QDir(folder).filePath(lowerCase ? name.toLower() : name);
     }
-    QList<DbfSpec> specs(const QString &staging) const
+    QList<DbfTableDesc> specs(const QString &staging) const
     {
         const QString etab = QDir(staging).filePath(code);
         const QString yearDir = QDir(etab).filePath(lowerCase ? year.toLower() : year);
-        QList<DbfSpec> s;
-        DbfSpec uaa;
+        QList<DbfTableDesc> s;
+        DbfTableDesc uaa;
         uaa.path = file(etab, "F_UAA.DBF");
         uaa.fields = {"UAARNE:C:8", "UAADNP:C:30", "UAASIG:C:8", "UAAID:N:9:0"};
         uaa.records = {{code, name, sigle, "77"}};
         s << uaa;
-        DbfSpec eto;
+        DbfTableDesc eto;
         eto.path = file(etab, "F_ETO.DBF");
         eto.fields = {"ETOCOD:C:8", "ETONOM:C:30"};
         eto.records = {{"0999900X", "ECOLE DES PINS"}};
         s << eto;
-        DbfSpec ind;
+        DbfTableDesc ind;
         ind.path = file(etab, "F_IND.DBF");
         ind.fields = {"NUMIND:C:10", "AINOMU:C:20", "AIPREN:C:15", "FSELEC:C:1"};
         ind.records = staff;
         s << ind;
         if (withAInd) {
-            DbfSpec a;
+            DbfTableDesc a;
             a.path = file(etab, "A_IND.DBF");
             a.fields = ind.fields;
             a.records = otherStaff;
             s << a;
         }
-        DbfSpec ele;
+        DbfTableDesc ele;
         ele.path = file(yearDir, "F_ELE.DBF");
         ele.fields = {"ELENOET:N:5:0", "ELENOM:C:25", "ELEPRE:C:25",  "ELEDATNAIS:D:8",
                       "ELEDSE:D:8",    "DIVCOD:C:5",  "ZZINCONNU:C:5"};
         ele.records = pupils;
         ele.deleted = deletedPupils;
         s << ele;
-        DbfSpec div;
+        DbfTableDesc div;
         div.path = file(yearDir, "F_DIV.DBF");
         div.fields = {"DIVCOD:C:5", "DIVLIB:C:20"};
         div.records = divisions;
         s << div;
-        DbfSpec eap;
+        DbfTableDesc eap;
         eap.path = file(yearDir, "F_EAP.DBF");
         eap.fields = {"ELENOET:N:5:0", "EAPLCOM:C:27"};
         eap.records = {{"101", "LYON"}};
         s << eap;
-        DbfSpec ere;
+        DbfTableDesc ere;
         ere.path = file(yearDir, "F_ERE.DBF");
         ere.fields = {"ERENO:N:9:0", "ERENOM:C:25"};
         ere.records = {{"501", "HÉLÈNE"}};
         s << ere;
         if (withMef) {
-            DbfSpec mef;
+            DbfTableDesc mef;
             mef.path = file(yearDir, "F_MEF.DBF");
             mef.fields = {"MEFCOD:C:11", "MEFLCF:C:6", "MEFLLF:C:40"};
             mef.records = {{"10310019110", "3EME", "TROISIEME"}};
             s << mef;
         }
-        DbfSpec tabn;
+        DbfTableDesc tabn;
         tabn.path = file(yearDir, "F_TABN.DBF");
         tabn.fields = {"TABNAT:C:2", "TABCOD:C:2", "TABLIL:C:35"};
         tabn.records = {{"RG", "2", "DEMI-PENSIONNAIRE"}};
@@ -162,7 +162,7 @@ inline QString writeKdmArchive(const QString &folder, const QList<KdmEtabFiles> 
 {
     static int n = 0;
     const QString staging = QDir(folder).filePath(QStringLiteral(".staging%1").arg(++n));
-    QList<DbfSpec> all;
+    QList<DbfTableDesc> all;
     for (const auto &e : etabs)
         all << e.specs(staging);
     QDir().mkpath(folder);

@@ -9,7 +9,7 @@
 #include <QtTest>
 
 using namespace tlm;
-using tlm::testfixtures::DbfSpec;
+using tlm::testfixtures::DbfTableDesc;
 
 class TestDbfTable : public QObject
 {
@@ -17,9 +17,9 @@ class TestDbfTable : public QObject
 private:
     QTemporaryDir m_dir;
 
-    DbfSpec pupils(const QString &name, int lang)
+    DbfTableDesc pupils(const QString &name, int lang)
     {
-        DbfSpec s;
+        DbfTableDesc s;
         s.path = m_dir.filePath(name);
         s.lang = lang;
         s.fields = {"ELENOM:C:20", "ELENOET:N:5:0", "MOY:F:6:2", "ELEDSE:D:8", "BOURS:L:1", "OBS:M:10"};
@@ -43,7 +43,7 @@ private slots:
     {
         QFETCH(int, lang);
         QFETCH(QString, page);
-        const DbfSpec s = pupils(QStringLiteral("ele%1.dbf").arg(lang), lang);
+        const DbfTableDesc s = pupils(QStringLiteral("ele%1.dbf").arg(lang), lang);
         QCOMPARE(testfixtures::writeDbf({s}), QString());
         dbase::DbfTable t;
         QVERIFY2(t.open(s.path), qPrintable(t.errorString()));
@@ -66,7 +66,7 @@ private slots:
 
     void cp437Text()
     {
-        DbfSpec s;
+        DbfTableDesc s;
         s.path = m_dir.filePath("us.dbf");
         s.lang = 0x01;
         s.fields = {"NOM:C:10"};
@@ -88,7 +88,7 @@ private slots:
     {
         QFETCH(int, cut);
         QFETCH(QString, reason);
-        DbfSpec s = pupils(QStringLiteral("cut%1.dbf").arg(cut), 2);
+        DbfTableDesc s = pupils(QStringLiteral("cut%1.dbf").arg(cut), 2);
         s.truncate = cut;
         QCOMPARE(testfixtures::writeDbf({s}), QString());
         if (cut == 100) { // keep only part of the descriptors
