@@ -90,7 +90,7 @@ struct KdmEtabFiles
     {
         return QDir(folder).filePath(lowerCase ? name.toLower() : name);
     }
-    QList<DbfTableDesc> specs(const QString &staging) const
+    QList<DbfTableDesc> tables(const QString &staging) const
     {
         const QString etab = QDir(staging).filePath(code);
         const QString yearDir = QDir(etab).filePath(lowerCase ? year.toLower() : year);
@@ -164,7 +164,7 @@ inline QString writeKdmArchive(const QString &folder, const QList<KdmEtabFiles> 
     const QString staging = QDir(folder).filePath(QStringLiteral(".staging%1").arg(++n));
     QList<DbfTableDesc> all;
     for (const auto &e : etabs)
-        all << e.specs(staging);
+        all << e.tables(staging);
     QDir().mkpath(folder);
     const QString err = testfixtures::writeDbf(all, QDir(folder).filePath(archiveName), staging);
     QDir(staging).removeRecursively();
