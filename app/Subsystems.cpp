@@ -1,6 +1,7 @@
 #include "app/Subsystems.h"
 
 #include "activities/ActList_frm.h"
+#include "medical/MedicalWindows.h"
 #include "people/PeopleWindows.h"
 #include "reports/ImpCahierV1_frm.h"
 #include "reports/ImpCahierV2_frm.h"
@@ -15,6 +16,7 @@ void registerSubsystems(frame::TFrameRegistry &frame)
 {
     people::registerPeopleWindows(frame);
     visits::registerVisitWindows(frame);
+    medical::registerMedicalWindows(frame);
     activities::registerActivityWindows(frame);
     reports::registerCahierV1(frame);
     reports::registerCahierV2(frame);

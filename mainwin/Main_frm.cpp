@@ -972,6 +972,16 @@ void TfrmMain::OpenMedicalRecord(QChar page)
     }
 }
 
+TChildWindow *TfrmMain::OpenHealthStaffList()
+{
+    try {
+        openListWindow(ChildKind::PersMed);
+    } catch (const ETelmora &e) {
+        MessageService::showError(e.message());
+    }
+    return findChildWindow(ChildKind::PersMed, 0);
+}
+
 void TfrmMain::OpenVisitHistory()
 {
     if (TChildWindow *w = findChildWindow(ChildKind::History, m_context.CurrentEtabId(), m_context.CurrentPersonId())) {
