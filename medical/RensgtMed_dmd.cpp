@@ -44,16 +44,16 @@ const QStringList &pathFlagColumns()
     return cols;
 }
 
-const QString kActsByType = QStringLiteral(
-    "select V.VACCID, V.VACCDAT, V.VACCNAT, V.VACCEE, F.VACCLIB, T.TABLIL from F_VACCEL V "
-    "join F_VACC F on F.VACCID = V.VACCID "
-    "left join F_TABNI T on T.TABNAT = 'VA' and T.TABCOD = V.VACCNAT "
-    "where V.ELEID = :ELEID and V.VACCNAT <> 'AJ' order by F.VACCLIB, V.VACCDAT");
-const QString kActsByDate = QStringLiteral(
-    "select V.VACCID, V.VACCDAT, V.VACCNAT, V.VACCEE, F.VACCLIB, T.TABLIL from F_VACCEL V "
-    "join F_VACC F on F.VACCID = V.VACCID "
-    "left join F_TABNI T on T.TABNAT = 'VA' and T.TABCOD = V.VACCNAT "
-    "where V.ELEID = :ELEID and V.VACCNAT <> 'AJ' order by V.VACCDAT, F.VACCLIB");
+const QString kActsByType =
+    QStringLiteral("select V.VACCID, V.VACCDAT, V.VACCNAT, V.VACCEE, F.VACCLIB, T.TABLIL from F_VACCEL V "
+                   "join F_VACC F on F.VACCID = V.VACCID "
+                   "left join F_TABNI T on T.TABNAT = 'VA' and T.TABCOD = V.VACCNAT "
+                   "where V.ELEID = :ELEID and V.VACCNAT <> 'AJ' order by F.VACCLIB, V.VACCDAT");
+const QString kActsByDate =
+    QStringLiteral("select V.VACCID, V.VACCDAT, V.VACCNAT, V.VACCEE, F.VACCLIB, T.TABLIL from F_VACCEL V "
+                   "join F_VACC F on F.VACCID = V.VACCID "
+                   "left join F_TABNI T on T.TABNAT = 'VA' and T.TABCOD = V.VACCNAT "
+                   "where V.ELEID = :ELEID and V.VACCNAT <> 'AJ' order by V.VACCDAT, F.VACCLIB");
 
 // Runs the writes of one transaction and commits; on failure rolls back and
 // raises ETelmora(failure) with the cause.
@@ -250,12 +250,13 @@ void TdmdRensgtMed::saveElfi(const Elfi &sheet)
                                          "ELFIOBS=:ELFIOBS, ELFIAIU=:ELFIAIU, ELFIDAIU=:ELFIDAIU where ELEID=:ELEID"),
                           v, &IBtrnElfi);
         else
-            m_db->execute(QStringLiteral("insert into F_ELFI (ELFIFM, ELFIPU, ELFIPAI, ELFIACCO, ELFIHAND, ELFICMU, "
-                                         "ELFIAS, ELFICMUN, ELFICMUM, ELFICMUD, ELFICMUF, ELFIDAS, QUALID, MIFID, "
-                                         "ELFIOBS, ELFIAIU, ELFIDAIU, ELEID) values (:ELFIFM, :ELFIPU, :ELFIPAI, "
-                                         ":ELFIACCO, :ELFIHAND, :ELFICMU, :ELFIAS, :ELFICMUN, :ELFICMUM, :ELFICMUD, "
-                                         ":ELFICMUF, :ELFIDAS, :QUALID, :MIFID, :ELFIOBS, :ELFIAIU, :ELFIDAIU, :ELEID)"),
-                          v, &IBtrnElfi);
+            m_db->execute(
+                QStringLiteral("insert into F_ELFI (ELFIFM, ELFIPU, ELFIPAI, ELFIACCO, ELFIHAND, ELFICMU, "
+                               "ELFIAS, ELFICMUN, ELFICMUM, ELFICMUD, ELFICMUF, ELFIDAS, QUALID, MIFID, "
+                               "ELFIOBS, ELFIAIU, ELFIDAIU, ELEID) values (:ELFIFM, :ELFIPU, :ELFIPAI, "
+                               ":ELFIACCO, :ELFIHAND, :ELFICMU, :ELFIAS, :ELFICMUN, :ELFICMUM, :ELFICMUD, "
+                               ":ELFICMUF, :ELFIDAS, :QUALID, :MIFID, :ELFIOBS, :ELFIAIU, :ELFIDAIU, :ELEID)"),
+                v, &IBtrnElfi);
     });
 }
 
@@ -465,12 +466,13 @@ std::optional<TdmdRensgtMed::ActRefusal> TdmdRensgtMed::saveAct(const Act &act, 
         return refusal;
     writeOrRollBack(IBtrnVacc, QStringLiteral("Impossible d'enregistrer le vaccin"), [&] {
         if (original)
-            m_db->execute(QStringLiteral("update F_VACCEL set VACCID = :VACCID, VACCNAT = :VACCNAT, VACCDAT = :VACCDAT, "
-                                         "VACCEE = :VACCEE where ELEID = :ELEID and VACCID = :OLDID and "
-                                         "VACCNAT = :OLDNAT and VACCDAT = :OLDDAT"),
-                          {act.vaccid, act.nature, act.date, yesNo(act.outside), m_eleid, original->vaccid,
-                           original->nature, original->date},
-                          &IBtrnVacc);
+            m_db->execute(
+                QStringLiteral("update F_VACCEL set VACCID = :VACCID, VACCNAT = :VACCNAT, VACCDAT = :VACCDAT, "
+                               "VACCEE = :VACCEE where ELEID = :ELEID and VACCID = :OLDID and "
+                               "VACCNAT = :OLDNAT and VACCDAT = :OLDDAT"),
+                {act.vaccid, act.nature, act.date, yesNo(act.outside), m_eleid, original->vaccid, original->nature,
+                 original->date},
+                &IBtrnVacc);
         else
             m_db->execute(QStringLiteral("insert into F_VACCEL (ELEID, VACCID, VACCDAT, VACCNAT, VACCEE) "
                                          "values (:ELEID, :VACCID, :VACCDAT, :VACCNAT, :VACCEE)"),

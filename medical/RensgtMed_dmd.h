@@ -54,7 +54,7 @@ public:
     void close();
 
     int eleid() const { return m_eleid; }
-    QString pupilName() const;  // "DURAND Léa"
+    QString pupilName() const; // "DURAND Léa"
     QString division() const;
     QDate birthDate() const;
 
@@ -68,7 +68,7 @@ public:
         QDate cmud, cmuf, das;
         int mifid = 0; // 0: no family doctor
         QString doctorName, doctorProfession;
-        QString aiu;   // carried, not shown
+        QString aiu; // carried, not shown
         QDate daiu;
         bool flag(const QString &column) const { return flags.value(column); }
     };

@@ -128,8 +128,8 @@ TfrmMemo::TfrmMemo(const QString &title, const QString &name, const QString &tex
         def.detail.heightMm = 20;
         def.detail.add(report::fieldElement(QStringLiteral("NOM"), QRectF(0, 0, 197, 6), QStringLiteral("NOM"),
                                             report::FontSpec{QStringLiteral("Arial"), 11, true}));
-        report::Element obs = report::fieldElement(QStringLiteral("TEXTE"), QRectF(0, 10, 197, 5),
-                                                   QStringLiteral("TEXTE"));
+        report::Element obs =
+            report::fieldElement(QStringLiteral("TEXTE"), QRectF(0, 10, 197, 5), QStringLiteral("TEXTE"));
         obs.wordWrap = true;
         obs.stretch = true;
         def.detail.add(obs);
@@ -201,7 +201,8 @@ TfrmRensgtMed::TfrmRensgtMed(TdmdRensgtMed *dmd, QWidget *parent)
     });
     connect(bbtAnnuler, &QPushButton::clicked, this, [this] {
         if (sheetChanged(m_page) &&
-            !MessageService::askYesNo(kPageCaptions[m_page] + QStringLiteral(" : des modifications ont été effectuées. ") +
+            !MessageService::askYesNo(kPageCaptions[m_page] +
+                                      QStringLiteral(" : des modifications ont été effectuées. ") +
                                       QStringLiteral("Confirmez-vous l'annulation ?")))
             return;
         close();
@@ -221,10 +222,13 @@ QWidget *TfrmRensgtMed::buildInfirmerie()
 {
     auto *page = named(new QWidget, "tabInfirmerie");
     auto *grid = new QGridLayout(page);
-    const QList<std::pair<const char *, const char *>> flags = {
-        {"ELFIFM", "Fiche de renseignement"},         {"ELFIPU", "Protocole d'Urgence"}, {"ELFIPAI", "P.A.I."},
-        {"ELFIACCO", "Accompagnement"},              {"ELFIHAND", "P.P.S."},
-        {"ELFICMU", "Couverture maladie universelle"}, {"ELFIAS", "Autorisation de sortie"}};
+    const QList<std::pair<const char *, const char *>> flags = {{"ELFIFM", "Fiche de renseignement"},
+                                                                {"ELFIPU", "Protocole d'Urgence"},
+                                                                {"ELFIPAI", "P.A.I."},
+                                                                {"ELFIACCO", "Accompagnement"},
+                                                                {"ELFIHAND", "P.P.S."},
+                                                                {"ELFICMU", "Couverture maladie universelle"},
+                                                                {"ELFIAS", "Autorisation de sortie"}};
     auto *left = new QVBoxLayout;
     for (const auto &[col, label] : flags) {
         const QString column = QString::fromLatin1(col);
@@ -302,7 +306,7 @@ QWidget *TfrmRensgtMed::buildInfirmerie()
 
     for (QLineEdit *e : {edtCmuNumero, edtMutuelle, static_cast<QLineEdit *>(medCmuDebut),
                          static_cast<QLineEdit *>(medCmuFin), static_cast<QLineEdit *>(medSortie)})
-        connect(e, &QLineEdit::textEdited, this, [this] { elfiEdited(); });
+        connect(e, &QLineEdit::textChanged, this, [this] { elfiEdited(); });
     connect(cbxResponsable, &QComboBox::activated, this, [this] { elfiEdited(); });
     connect(bbtObservations, &QPushButton::clicked, this, &TfrmRensgtMed::openObservations);
     connect(bbtMedecin, &QPushButton::clicked, this, &TfrmRensgtMed::pickDoctor);
@@ -329,14 +333,14 @@ QWidget *TfrmRensgtMed::buildPathologie()
     edtAllergies = lineEdit(100, "edtAllergies");
     edtIntChirurgicales = lineEdit(100, "edtIntChirurgicales");
     const QList<std::pair<const char *, QLineEdit *>> rows = {{"Médicaments", edtMedicaments},
-                                                             {"Autres maladies", edtAutresMaladies},
-                                                             {"Allergies", edtAllergies},
-                                                             {"Int. chirurgicales", edtIntChirurgicales}};
+                                                              {"Autres maladies", edtAutresMaladies},
+                                                              {"Allergies", edtAllergies},
+                                                              {"Int. chirurgicales", edtIntChirurgicales}};
     int r = 0;
     for (const auto &[label, edit] : rows) {
         texts->addWidget(new QLabel(QString::fromUtf8(label)), r / 2, (r % 2) * 2);
         texts->addWidget(edit, r / 2, (r % 2) * 2 + 1);
-        connect(edit, &QLineEdit::textEdited, this, [this] { pathEdited(); });
+        connect(edit, &QLineEdit::textChanged, this, [this] { pathEdited(); });
         ++r;
     }
     v->addLayout(texts);
@@ -437,11 +441,10 @@ QWidget *TfrmRensgtMed::buildVaccins()
     connect(bbtEnregistrer, &QPushButton::clicked, this, &TfrmRensgtMed::enregistrer);
     connect(bbtEffacer, &QPushButton::clicked, this, &TfrmRensgtMed::resetEntry);
     connect(grdVaccins, &QTableView::doubleClicked, this, [this] { Modifier(); });
-    connect(grdVaccins->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &i) {
-                if (i.isValid())
-                    m_dmd->IBqryVaccins.setRowIndex(i.row());
-            });
+    connect(grdVaccins->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
+        if (i.isValid())
+            m_dmd->IBqryVaccins.setRowIndex(i.row());
+    });
     return page;
 }
 
@@ -868,9 +871,9 @@ void TfrmRensgtMed::Imprimer()
                               QStringLiteral("Division : ") + m_dmd->division()));
     def.columnHeader.heightMm = 7;
     const QList<std::pair<QString, double>> cols = {{QStringLiteral("Type"), 0},
-                                                   {QStringLiteral("Date"), 80},
-                                                   {QStringLiteral("Nature"), 110},
-                                                   {QStringLiteral("Hors étab."), 160}};
+                                                    {QStringLiteral("Date"), 80},
+                                                    {QStringLiteral("Nature"), 110},
+                                                    {QStringLiteral("Hors étab."), 160}};
     for (const auto &[title, x] : cols)
         def.columnHeader.add(textElement(QStringLiteral("H") + title, QRectF(x, 0, 45, 6), title, bold));
     def.detail.heightMm = 6;
@@ -883,10 +886,10 @@ void TfrmRensgtMed::Imprimer()
     const int keep = q.rowIndex();
     for (q.first(); !q.eof(); q.next())
         rows.push_back(Record{{QStringLiteral("TYPE"), q.text(QStringLiteral("VACCLIB"))},
-                       {QStringLiteral("DATE"), q.value(QStringLiteral("VACCDAT")).toDate().toString(
-                                                    QStringLiteral("dd/MM/yyyy"))},
-                       {QStringLiteral("NATURE"), q.text(QStringLiteral("TABLIL"))},
-                       {QStringLiteral("HORS"), q.text(QStringLiteral("VACCEE"))}});
+                              {QStringLiteral("DATE"),
+                               q.value(QStringLiteral("VACCDAT")).toDate().toString(QStringLiteral("dd/MM/yyyy"))},
+                              {QStringLiteral("NATURE"), q.text(QStringLiteral("TABLIL"))},
+                              {QStringLiteral("HORS"), q.text(QStringLiteral("VACCEE"))}});
     if (keep >= 0)
         q.setRowIndex(keep);
     context()->ReportPrinter().print(layoutReport(def, rows));
