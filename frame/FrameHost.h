@@ -81,6 +81,11 @@ struct ChildRequest
     core::TdmdMain *dmd = nullptr;
 };
 // Makes the window (not yet shown); null or an exception: it could not be made.
+// A factory that first asks something in a modal dialog (the school year of
+// the previous-years window) throws ChildCancelled when the user cancels it:
+// no window, no message.
+struct ChildCancelled
+{};
 using ChildFactory = std::function<TChildWindow *(const ChildRequest &)>;
 
 // What a command handler is given.

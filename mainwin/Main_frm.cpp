@@ -865,7 +865,12 @@ void TfrmMain::openFromFactory(ChildKind kind, const ChildRequest &request)
     req.host = this;
     req.context = &m_context;
     req.dmd = m_dmd;
-    TChildWindow *w = factory(req);
+    TChildWindow *w = nullptr;
+    try {
+        w = factory(req);
+    } catch (const frame::ChildCancelled &) {
+        return;
+    }
     if (!w)
         throw ETelmora(openFailure(kind, req.mode));
     try {

@@ -124,7 +124,13 @@ frame::TChildWindow *FakeHost::open(frame::ChildKind kind)
     req.host = this;
     req.context = &m_context;
     req.dmd = m_dmd;
-    frame::TChildWindow *w = f(req);
+    frame::TChildWindow *w = nullptr;
+    try {
+        w = f(req);
+    } catch (const frame::ChildCancelled &) {
+        calls << QStringLiteral("cancelled");
+        return nullptr;
+    }
     if (!w)
         return nullptr;
     w->setTag(req.tag);
