@@ -157,9 +157,14 @@ TfrmRensgtMed *TfrmRensgtMed::create(core::TdmdMain *main, int eleid, QChar page
     w->pgcRensgt->setCurrentIndex(index);
     w->m_loading = false;
     w->m_page = index;
-    w->loadElfi();
-    w->loadPath();
-    w->loadVaccins();
+    try {
+        w->loadElfi();
+        w->loadPath();
+        w->loadVaccins();
+    } catch (...) {
+        delete w;
+        throw ETelmora::fromCurrent(QStringLiteral("Impossible d'initialiser les renseignements médicaux"));
+    }
     w->updateButtons();
     return w;
 }

@@ -10,6 +10,8 @@
 #include "platform/ui/MaskedDateEdit.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -235,6 +237,21 @@ private slots:
         QCOMPARE(w->grdVaccins->model()->rowCount(), 1);
         QCOMPARE(w->grdVaccins->model()->index(0, 2).data().toString(), QStringLiteral("Injection Première"));
         QCOMPARE(w->lastToolbarState(), 7);
+
+        // "Imprimer": the list of acts with the pupil and the division.
+        QVERIFY(w->handles(frame::TChildWindow::EditCommand::Imprimer));
+        w->Imprimer();
+        const QStringList json = QDir(s.out.path()).entryList({QStringLiteral("*.json")}, QDir::Files);
+        QCOMPARE(json.size(), 1);
+        QFile f(s.out.filePath(json.first()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString printed = QString::fromUtf8(f.readAll());
+        for (const char *t : {"Liste des vaccins", "DURAND Léa", "Division : 6A", "D.T.P.", "14/03/2012",
+                              "Injection Première", "Hors étab."})
+            QVERIFY2(printed.contains(QString::fromUtf8(t)), t);
+        if (!qEnvironmentVariableIsEmpty("TELMORA_KEEP_PRINTS"))
+            QFile::copy(s.out.filePath(json.first()).replace(QStringLiteral(".json"), QStringLiteral(".pdf")),
+                        qEnvironmentVariable("TELMORA_KEEP_PRINTS") + QStringLiteral("/vaccins.pdf"));
     }
 
     void upToDateBoxesWrittenWhenThePageIsLeft()
