@@ -3,6 +3,7 @@
 #include "activities/ActList_frm.h"
 #include "imports/Ecole_frm.h"
 #include "imports/Kdm_frm.h"
+#include "medical/MedicalWindows.h"
 #include "people/PeopleWindows.h"
 #include "reports/ImpCahierV1_frm.h"
 #include "reports/ImpCahierV2_frm.h"
@@ -17,6 +18,7 @@ void registerSubsystems(frame::TFrameRegistry &frame)
 {
     people::registerPeopleWindows(frame);
     visits::registerVisitWindows(frame);
+    medical::registerMedicalWindows(frame);
     activities::registerActivityWindows(frame);
     reports::registerCahierV1(frame);
     reports::registerCahierV2(frame);

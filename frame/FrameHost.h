@@ -47,6 +47,9 @@ public:
     virtual void OpenVisitHistory() = 0;
     virtual void OpenPreviousYears() = 0;
     virtual void OpenMedicalRecord(QChar page) = 0;
+    // The health staff list (one for the program) brought forward, or opened;
+    // null when it could not be opened (the frame has said why).
+    virtual TChildWindow *OpenHealthStaffList() = 0;
     // The windows of the current establishment refresh / place themselves.
     virtual void RefreshListWindows() = 0;
     virtual void LocatePerson(int id) = 0;
@@ -78,6 +81,11 @@ struct ChildRequest
     core::TdmdMain *dmd = nullptr;
 };
 // Makes the window (not yet shown); null or an exception: it could not be made.
+// A factory that first asks something in a modal dialog (the school year of
+// the previous-years window) throws ChildCancelled when the user cancels it:
+// no window, no message.
+struct ChildCancelled
+{};
 using ChildFactory = std::function<TChildWindow *(const ChildRequest &)>;
 
 // What a command handler is given.

@@ -865,7 +865,12 @@ void TfrmMain::openFromFactory(ChildKind kind, const ChildRequest &request)
     req.host = this;
     req.context = &m_context;
     req.dmd = m_dmd;
-    TChildWindow *w = factory(req);
+    TChildWindow *w = nullptr;
+    try {
+        w = factory(req);
+    } catch (const frame::ChildCancelled &) {
+        return;
+    }
     if (!w)
         throw ETelmora(openFailure(kind, req.mode));
     try {
@@ -970,6 +975,16 @@ void TfrmMain::OpenMedicalRecord(QChar page)
     } catch (const std::exception &e) {
         throw ETelmora(QString::fromUtf8(e.what()));
     }
+}
+
+TChildWindow *TfrmMain::OpenHealthStaffList()
+{
+    try {
+        openListWindow(ChildKind::PersMed);
+    } catch (const ETelmora &e) {
+        MessageService::showError(e.message());
+    }
+    return findChildWindow(ChildKind::PersMed, 0);
 }
 
 void TfrmMain::OpenVisitHistory()

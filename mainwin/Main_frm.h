@@ -69,6 +69,7 @@ public:
     void OpenVisitHistory() override;
     void OpenPreviousYears() override;
     void OpenMedicalRecord(QChar page) override;
+    TChildWindow *OpenHealthStaffList() override;
     void RefreshListWindows() override;
     void LocatePerson(int id) override;
     void BuildEtabMenu() override;

@@ -4,6 +4,7 @@
 #include "people/Eleve_frm.h"
 #include "people/PersMed_frm.h"
 #include "people/Personnel_frm.h"
+#include "people/Transfert_frm.h"
 
 namespace tlm::people {
 
@@ -18,6 +19,7 @@ void registerPeopleWindows(frame::TFrameRegistry &frame)
     });
     frame.addFactory(ChildKind::PersMed,
                      [](const ChildRequest &r) -> frame::TChildWindow * { return TfrmPersMed::create(r.dmd); });
+    registerTransfer(frame);
 }
 
 } // namespace tlm::people

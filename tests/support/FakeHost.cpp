@@ -59,6 +59,17 @@ void FakeHost::OpenMedicalRecord(QChar page)
     calls << QStringLiteral("OpenMedicalRecord(%1)").arg(page);
 }
 
+frame::TChildWindow *FakeHost::OpenHealthStaffList()
+{
+    calls << QStringLiteral("OpenHealthStaffList");
+    for (QMdiSubWindow *s : m_area.subWindowList())
+        if (auto *w = qobject_cast<frame::TChildWindow *>(s); w && w->kind() == frame::ChildKind::PersMed) {
+            m_area.setActiveSubWindow(w);
+            return w;
+        }
+    return open(frame::ChildKind::PersMed);
+}
+
 void FakeHost::RefreshListWindows()
 {
     calls << QStringLiteral("RefreshListWindows");
@@ -113,7 +124,13 @@ frame::TChildWindow *FakeHost::open(frame::ChildKind kind)
     req.host = this;
     req.context = &m_context;
     req.dmd = m_dmd;
-    frame::TChildWindow *w = f(req);
+    frame::TChildWindow *w = nullptr;
+    try {
+        w = f(req);
+    } catch (const frame::ChildCancelled &) {
+        calls << QStringLiteral("cancelled");
+        return nullptr;
+    }
     if (!w)
         return nullptr;
     w->setTag(req.tag);

@@ -31,6 +31,7 @@ public:
     void OpenVisitHistory() override;
     void OpenPreviousYears() override;
     void OpenMedicalRecord(QChar page) override;
+    frame::TChildWindow *OpenHealthStaffList() override;
     void RefreshListWindows() override;
     void LocatePerson(int id) override;
     void BuildEtabMenu() override;

@@ -287,6 +287,34 @@ int TestDatabase::addVisit(const Visit &v)
     return pnum;
 }
 
+int TestDatabase::addHistoryVisit(const HistoryVisit &v)
+{
+    const int pnum = nextId(QStringLiteral("INC_PASSHIST_ID"));
+    m_db.execute(QStringLiteral("insert into H_PASSAG (PNUM,PERSNUM,PERSCAT,PDA,PHA,PHD,PNAT,PAU,PSY,PSD,PNP,POBS,"
+                                "UAARNE,ANNEE) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                 {pnum, v.persnum, v.perscat, date(v.date), v.arrivee, text(v.depart), v.nature, v.urgence,
+                  text(v.symptomes), text(v.soins), text(v.notes), text(v.observations), v.rne, v.annee});
+    for (const auto &[motty, motid] : v.motifs)
+        m_db.execute(QStringLiteral("insert into H_PASMOT values (?,?,?)"), {pnum, motty, motid});
+    for (int l : v.liaisons)
+        m_db.execute(QStringLiteral("insert into H_LIAIEL values (?,?)"), {pnum, l});
+    for (int a : v.avis)
+        m_db.execute(QStringLiteral("insert into H_PASAVI (PNUM,AVISID,RETOUR) values (?,?,'N')"), {pnum, a});
+    for (const auto &d : v.dispenses)
+        m_db.execute(QStringLiteral("insert into H_DISPEL values (?,?,?,?,?)"),
+                     {pnum, d.type, date(d.fin.isValid() ? d.fin : v.date), date(d.debut.isValid() ? d.debut : v.date),
+                      d.auteur});
+    if (v.poidsRow)
+        m_db.execute(QStringLiteral("insert into H_IMC values (?,?,?,?)"),
+                     {pnum, v.persnum, text(v.poids), text(v.taille)});
+    if (v.depistage)
+        m_db.execute(QStringLiteral("insert into H_DEPINF (PNUM,DEPOUIE,DEPVUE,DEPSM,DEPI,DEPOBS) "
+                                    "values (?,'O','O','E','A',?)"),
+                     {pnum, text(v.depistageObs)});
+    commit();
+    return pnum;
+}
+
 void TestDatabase::addInfirmarySheet(int eleid, bool pu, bool pai, bool pps)
 {
     auto on = [](bool b) { return b ? QStringLiteral("O") : QStringLiteral("N"); };

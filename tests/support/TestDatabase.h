@@ -141,6 +141,36 @@ public:
     };
     int addVisit(const Visit &v);
 
+    // ---- history (visits of previous school years, numbered from INC_PASSHIST_ID)
+    struct HistoryVisit
+    {
+        int persnum = 0;
+        QString perscat = QStringLiteral("E");
+        QString rne;
+        QString annee = QStringLiteral("2023");
+        QDate date = QDate(2024, 3, 3);
+        QString arrivee = QStringLiteral("10:00");
+        QString depart = QStringLiteral("10:15");
+        QString nature = QStringLiteral("P");
+        QString urgence = QStringLiteral("N");
+        QString symptomes, soins, observations, notes;
+        QList<std::pair<QString, int>> motifs; // (MOTTY, MOTID)
+        QList<int> liaisons;
+        QList<int> avis;
+        struct Dispense
+        {
+            int type = 3;
+            QDate debut, fin;
+            QString auteur = QStringLiteral("02");
+        };
+        QList<Dispense> dispenses;
+        bool poidsRow = false; // an H_IMC row with these values
+        QString poids, taille;
+        bool depistage = false; // an H_DEPINF row: hearing and sight done, DEPOBS as given
+        QString depistageObs;
+    };
+    int addHistoryVisit(const HistoryVisit &v);
+
     // ---- medical records
     void addInfirmarySheet(int eleid, bool pu, bool pai, bool pps);
     void addPathologySheet(int eleid, const QString &allergies, const QString &medicaments);
