@@ -80,7 +80,8 @@ void listHeader(ReportDefinition &def, double width, const QString &title, const
     Band &h = def.pageHeader;
     h.add(textElement(QStringLiteral("Titre"), QRectF(0, 0, width - 50, 7), title,
                       FontSpec{QStringLiteral("Arial"), 12, true}));
-    h.add(textElement(QStringLiteral("lblEdite"), QRectF(width - 50, 0, 22, 5), QStringLiteral("Edité le :"), kCell));
+    h.add(textElement(QStringLiteral("lblEdite"), QRectF(width - 50, 0, 22, 5), QStringLiteral("Edité le :"), kCell,
+                      Qt::AlignRight | Qt::AlignTop));
     h.add(systemElement(QStringLiteral("Edite"), QRectF(width - 28, 0, 28, 5), QStringLiteral("{date}"), kCell,
                         Qt::AlignRight | Qt::AlignTop));
     h.add(textElement(QStringLiteral("Periode"), QRectF(0, 8, width, 6),

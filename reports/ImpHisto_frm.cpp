@@ -54,6 +54,7 @@ TfrmImpHisto::TfrmImpHisto(core::TdmdMain *main, int pnum, ReportPrinter *printe
     auto *gp = new QGridLayout(gbxPassage);
     for (int d = DocPassage; d <= DocAccident; ++d)
         placeDocument(d, gp, d);
+    gp->setColumnStretch(2, 1);
     contentLayout()->addWidget(gbxPassage);
 
     // The person's frame: the period, then the two lists.

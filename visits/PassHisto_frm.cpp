@@ -30,17 +30,17 @@ struct ColumnSpec
     char code; // opening code of the visit window
 };
 
-const ColumnSpec kVisitColumns[] = {{"PDA", "Date", 10, 'M'},
-                                    {"PHA", "Arrivée", 6, 'A'},
-                                    {"DEPART", "Départ", 6, 'D'},
-                                    {"NATURE", "Nature", 25, 'T'},
-                                    {"ORIENTATION", "Orientation", 25, 'O'},
-                                    {"AREVOIR", "A revoir", 8, 'R'},
-                                    {"DISPENSE", "Dispense", 8, 'I'},
-                                    {"DEPISTAGE", "Dépistage", 9, 'E'},
-                                    {"AVIS", "Avis", 5, 'V'}};
+const ColumnSpec kVisitColumns[] = {{"PDA", "Date", 8, 'M'},
+                                    {"PHA", "Arrivée", 4, 'A'},
+                                    {"DEPART", "Départ", 4, 'D'},
+                                    {"NATURE", "Nature", 14, 'T'},
+                                    {"ORIENTATION", "Orientation", 18, 'O'},
+                                    {"AREVOIR", "A revoir", 2, 'R'},
+                                    {"DISPENSE", "Dispense", 2, 'I'},
+                                    {"DEPISTAGE", "Dépistage", 5, 'E'},
+                                    {"AVIS", "Avis", 2, 'V'}};
 const ColumnSpec kConfidColumns[] = {
-    {"PSY", "Symptômes", 30, 'Y'}, {"PSD", "Soins donnés", 30, 'S'}, {"POBS", "Observations", 30, 'B'}};
+    {"PSY", "Symptômes", 25, 'Y'}, {"PSD", "Soins donnés", 25, 'S'}, {"POBS", "Observations", 25, 'B'}};
 // Columns a staff member's history does not show.
 const char *const kPupilOnly[] = {"DISPENSE", "DEPISTAGE", "AVIS"};
 
@@ -69,6 +69,8 @@ QTableView *makeGrid(const QString &name)
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
     ui::styleGrid(g);
+    // Narrow columns to start with: each is then fitted to its title and data.
+    g->horizontalHeader()->setDefaultSectionSize(30);
     g->horizontalHeader()->setStretchLastSection(true);
     return g;
 }

@@ -94,7 +94,15 @@ struct Site
     {
         previews.clear();
         w.previewButton(doc)->click();
-        return previews.empty() ? report::PageModel{} : previews.front();
+        if (previews.empty())
+            return {};
+        // Pages for looking at, in the build folder.
+        const QString dir = qEnvironmentVariable("TELMORA_BINARY_DIR") + QStringLiteral("/pages");
+        if (!qEnvironmentVariableIsEmpty("TELMORA_BINARY_DIR") && QDir().mkpath(dir))
+            report::exportPdf(previews.front(), dir + QStringLiteral("/histo-") + previews.front().name +
+                                                    QString::number(int(previews.front().setup.orientation)) +
+                                                    QStringLiteral(".pdf"));
+        return previews.front();
     }
 };
 
@@ -115,6 +123,9 @@ private slots:
         TfrmImpHisto w(&s.dmd, pnum, &s.printer);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("Impression passage(s)"));
+        if (!qEnvironmentVariableIsEmpty("TELMORA_BINARY_DIR") &&
+            QDir().mkpath(qEnvironmentVariable("TELMORA_BINARY_DIR") + QStringLiteral("/pages")))
+            w.grab().save(qEnvironmentVariable("TELMORA_BINARY_DIR") + QStringLiteral("/pages/window-imphisto.png"));
         QCOMPARE(w.gbxPassage->title(), QStringLiteral(" Passage du 03/03/2025 à 10:15 "));
         QCOMPARE(w.gbxAutres->title(), QStringLiteral(" Autres passages "));
         // No screening, no accident: their lines are disabled.

@@ -15,6 +15,7 @@
 #include "visits/VisitWindows.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -234,6 +235,9 @@ private slots:
         QCOMPARE(s.host.calls, QStringList{QStringLiteral("OpenVisitWindow(R,%1)").arg(first)});
         w->chkConfid->click();
         QVERIFY(w->grdConfid->isVisible());
+        if (!qEnvironmentVariableIsEmpty("TELMORA_BINARY_DIR") &&
+            QDir().mkpath(qEnvironmentVariable("TELMORA_BINARY_DIR") + QStringLiteral("/pages")))
+            w->grab().save(qEnvironmentVariable("TELMORA_BINARY_DIR") + QStringLiteral("/pages/window-passhisto.png"));
         w->grdConfid->setFocus();
         s.host.calls.clear();
         w->bbtOk->click();

@@ -11,6 +11,7 @@
 #include "visits/Synthese_frm.h"
 #include "visits/VisitWindows.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -117,6 +118,12 @@ private slots:
                                   "DURAND|Léa|6A|02/10/2024|14:00",
                                   "***** Elève absent ******|*************************|6A|05/10/2024|08:00",
                               }));
+        if (!qEnvironmentVariableIsEmpty("TELMORA_BINARY_DIR") &&
+            QDir().mkpath(qEnvironmentVariable("TELMORA_BINARY_DIR") + QStringLiteral("/pages"))) {
+            s.host.area().resize(900, 600);
+            s.host.area().show();
+            w->grab().save(qEnvironmentVariable("TELMORA_BINARY_DIR") + QStringLiteral("/pages/window-synthese.png"));
+        }
     }
 
     void aColumnLeadsToThePersonOrTheVisit()
