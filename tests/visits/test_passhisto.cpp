@@ -10,11 +10,15 @@
 #include "platform/db/FbTableModel.h"
 #include "platform/ui/MessageService.h"
 #include "support/FakeHost.h"
+#include "reports/ImpHisto_frm.h"
 #include "visits/PassHisto_frm.h"
 #include "visits/Passage_frm.h"
 #include "visits/VisitWindows.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -284,6 +288,18 @@ private slots:
         w->Imprimer();
         QCOMPARE(MessageService::transcript().size(), 1);
         QCOMPARE(MessageService::transcript().first().text, QStringLiteral("Veuillez sélectionner un établissement"));
+
+        // With one, the print window opens on the selected visit.
+        s.host.context().setCurrentEtab(s.v.rne, 1);
+        QString frame;
+        QTimer::singleShot(0, [&frame] {
+            if (auto *p = qobject_cast<reports::TfrmImpHisto *>(QApplication::activeModalWidget())) {
+                frame = p->gbxPassage->title();
+                p->reject();
+            }
+        });
+        w->Imprimer();
+        QCOMPARE(frame, QStringLiteral(" Passage du 01/03/2025 à 10:00 "));
     }
 
     // On the real frame: a second open brings the same window forward; a
