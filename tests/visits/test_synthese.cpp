@@ -136,6 +136,10 @@ private slots:
             s.visit(s.v.staffId, QDate(2024, 10, 3), QStringLiteral("10:00"), QStringLiteral("P"), QStringLiteral("P"));
         s.v.tdb().db().execute(QStringLiteral("delete from F_ELE where ELEID=?"), {gone});
         s.v.tdb().commit();
+        // The pupils list of the establishment, behind the synthesis.
+        auto *pupils = new frame::TChildWindow(ChildKind::PupilList);
+        pupils->setTag(1);
+        s.host.addChild(pupils);
         TfrmSynthese *w = s.open();
         QCOMPARE(w->rowCount(), 3);
 
@@ -165,6 +169,11 @@ private slots:
             QCOMPARE(s.host.context().CurrentPersonId(), c.person);
         }
         QCOMPARE(s.host.context().CurrentPersonKind(), QChar(QLatin1Char('E')));
+        // A pupil's name brought the pupils list up.
+        s.host.area().setActiveSubWindow(w);
+        w->grdSynthese->setCurrentIndex(w->grdSynthese->model()->index(0, columnOf(w, "NOM")));
+        w->bbtOk->click();
+        QCOMPARE(s.host.area().activeSubWindow(), pupils);
 
         // Enter on the grid does the same; a refresh comes back to the visit.
         w->grdSynthese->setCurrentIndex(w->grdSynthese->model()->index(2, columnOf(w, "PDA")));
