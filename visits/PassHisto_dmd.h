@@ -42,7 +42,7 @@ public:
     // The current visit's number (0: no visit).
     int currentVisit() const;
     bool locateVisit(int pnum);
-    // Whether the current visit is a "Passage erroné" (drawn in red).
+    // Whether the visit of that row is a "Passage erroné" (drawn in red).
     bool isErroneous(int row) const;
     void closeAll();
 
