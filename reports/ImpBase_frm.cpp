@@ -108,6 +108,18 @@ void TfrmImpBase::addDocumentWidget(int doc, QWidget *w)
     documents_->addWidget(w, d.row, int(d.extras.size()) + 1);
 }
 
+void TfrmImpBase::placeDocument(int doc, QGridLayout *grid, int row)
+{
+    Doc &d = docs_.at(size_t(doc));
+    d.row = row;
+    std::vector<QWidget *> line{d.box, d.preview};
+    line.insert(line.end(), d.extras.begin(), d.extras.end());
+    for (size_t i = 0; i < line.size(); ++i) {
+        documents_->removeWidget(line[i]);
+        grid->addWidget(line[i], row, int(i));
+    }
+}
+
 tlm::ui::MaskedDateEdit *TfrmImpBase::addDateField(const QString &name, const QString &label)
 {
     auto *edit = new tlm::ui::MaskedDateEdit(this);

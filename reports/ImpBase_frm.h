@@ -44,6 +44,9 @@ public:
     void setDocumentRow(int doc, int row);
     // A control of the document's own (its date, a sort choice) on its line, after "Aperçu".
     void addDocumentWidget(int doc, QWidget *w);
+    // Moves a document's line (box, "Aperçu", its own controls) into another
+    // grid of the window, e.g. inside a frame, at that row.
+    void placeDocument(int doc, QGridLayout *grid, int row);
     tlm::ui::MaskedDateEdit *addDateField(const QString &name, const QString &label);
     QCheckBox *documentBox(int doc) const;
     QPushButton *previewButton(int doc) const;

@@ -3,6 +3,7 @@
 #include "core/Main_dmd.h"
 #include "platform/db/ETelmora.h"
 #include "platform/db/FbStatement.h"
+#include "platform/db/FbDatabase.h"
 
 namespace tlm::reports {
 
@@ -91,6 +92,24 @@ PrintResult printConfidentialNotes(ReportPrinter &printer, const QString &name, 
 
 // ------------------------------------------------------------ visit document
 
+double addVisitIdentity(Band &t, double y)
+{
+    labelled(t, 0, y, QStringLiteral("NOM"), QStringLiteral("Nom :"), QStringLiteral("NOM"));
+    labelled(t, 100, y, QStringLiteral("PRENOMS"), QStringLiteral("Prénoms :"), QStringLiteral("PRENOMS"), 25);
+    y += 6;
+    labelled(t, 0, y, QStringLiteral("PDA"), QStringLiteral("Date :"), QStringLiteral("PDA"));
+    labelled(t, 100, y, QStringLiteral("PDIVCOD"), QStringLiteral("Division :"), QStringLiteral("PDIVCOD"), 25);
+    y += 6;
+    labelled(t, 0, y, QStringLiteral("PHA"), QStringLiteral("Arrivée :"), QStringLiteral("PHA"));
+    labelled(t, 100, y, QStringLiteral("REGIME"), QStringLiteral("Régime :"), QStringLiteral("REGIME"), 25);
+    y += 6;
+    labelled(t, 0, y, QStringLiteral("PHD"), QStringLiteral("Départ :"), QStringLiteral("PHD"));
+    labelled(t, 100, y, QStringLiteral("INFIRMIER"), QStringLiteral("Infirmier(e) :"), QStringLiteral("INFIRMIER"), 25);
+    y += 6;
+    t.add(lineElement(QStringLiteral("Trait"), QRectF(0, y + 1, 197, 0)));
+    return y + 4;
+}
+
 ReportDefinition visitDocumentDefinition(bool notice)
 {
     ReportDefinition def;
@@ -107,22 +126,7 @@ ReportDefinition visitDocumentDefinition(bool notice)
                            Qt::AlignHCenter | Qt::AlignTop));
         y += 12;
     }
-    // Identity block.
-    y += 4;
-    labelled(t, 0, y, QStringLiteral("NOM"), QStringLiteral("Nom :"), QStringLiteral("NOM"));
-    labelled(t, 100, y, QStringLiteral("PRENOMS"), QStringLiteral("Prénoms :"), QStringLiteral("PRENOMS"), 25);
-    y += 6;
-    labelled(t, 0, y, QStringLiteral("PDA"), QStringLiteral("Date :"), QStringLiteral("PDA"));
-    labelled(t, 100, y, QStringLiteral("PDIVCOD"), QStringLiteral("Division :"), QStringLiteral("PDIVCOD"), 25);
-    y += 6;
-    labelled(t, 0, y, QStringLiteral("PHA"), QStringLiteral("Arrivée :"), QStringLiteral("PHA"));
-    labelled(t, 100, y, QStringLiteral("REGIME"), QStringLiteral("Régime :"), QStringLiteral("REGIME"), 25);
-    y += 6;
-    labelled(t, 0, y, QStringLiteral("PHD"), QStringLiteral("Départ :"), QStringLiteral("PHD"));
-    labelled(t, 100, y, QStringLiteral("INFIRMIER"), QStringLiteral("Infirmier(e) :"), QStringLiteral("INFIRMIER"), 25);
-    y += 6;
-    t.add(lineElement(QStringLiteral("Trait"), QRectF(0, y + 1, 197, 0)));
-    y += 4;
+    y = addVisitIdentity(t, y + 4);
     labelled(t, 0, y, QStringLiteral("NATURE"), QStringLiteral("Nature séjour :"), QStringLiteral("NATURE"));
     y += 6;
     labelled(t, 0, y, QStringLiteral("PAU"), QStringLiteral("Appel urgent :"), QStringLiteral("PAU"));
@@ -167,43 +171,53 @@ ReportDefinition visitDocumentDefinition(bool notice)
 Record visitDocumentRecord(core::TdmdMain &main, int pnum, bool notice)
 {
     db::FbTransaction tr(&main.IBTelmora);
+    return visitDocumentRecord(main, tr, pnum, notice);
+}
+
+Record visitDocumentRecord(core::TdmdMain &main, db::FbTransaction &tr, int pnum, bool notice)
+{
     Record r;
     try {
+        // The visit with its person (in the visit's establishment), boarding
+        // status, orientation, nurse and establishment, in one statement.
         const auto visit =
             rows(main, tr,
-                 QStringLiteral("select PDA,PHA,PHD,PDIVCOD,PELEREG,PNAT,PAU,DESTID,IMIFIF,PERSNUM,PERSCAT,UAARNE,"
-                                "PMOTE,PSY,PSD,POBS from F_PASSAG where PNUM=?"),
+                 QStringLiteral("select P.PDA, P.PHA, P.PHD, P.PDIVCOD, R.TABLIL, P.PNAT, P.PAU, D.DESTL, M.MIFNOM, "
+                                "M.MIFPRE, P.PERSNUM, E.ELENOM, E.ELEPRE, I.INDID, I.AINOMU, I.AIPREN, U.UAADNP, "
+                                "U.UAALDS, P.PMOTE, P.PSY, P.PSD, P.POBS, P.PERSCAT "
+                                "from F_PASSAG P "
+                                "left join F_ELE E on E.ELEID = P.PERSNUM and E.UAARNE = P.UAARNE "
+                                "left join F_IND I on I.INDID = P.PERSNUM and I.UAARNE = P.UAARNE "
+                                "left join F_TABN R on R.TABNAT = 'RG' and R.TABCOD = P.PELEREG "
+                                "left join F_DEST D on D.DESTID = P.DESTID "
+                                "left join F_MIF M on M.MIFID = P.IMIFIF "
+                                "left join F_UAA U on U.UAARNE = P.UAARNE "
+                                "where P.PNUM = ?"),
                  {pnum});
         if (visit.isEmpty())
             throw ETelmora(QStringLiteral("Problème dans le fichier des passages"));
         const QVariantList v = visit.first();
-        const QString uaarne = v[11].toString();
-        const bool pupil = v[10].toString() == QLatin1String("E");
-        const auto person = rows(main, tr,
-                                 pupil ? QStringLiteral("select ELENOM,ELEPRE from F_ELE where ELEID=? and UAARNE=?")
-                                       : QStringLiteral("select AINOMU,AIPREN from F_IND where INDID=? and UAARNE=?"),
-                                 {v[9], uaarne});
-        r.set(QStringLiteral("NOM"), first(person, 0));
-        r.set(QStringLiteral("PRENOMS"), first(person, 1));
+        // The staff member when one is found, the pupil otherwise.
+        const bool staff = !v[13].isNull();
+        r.set(QStringLiteral("NOM"), staff ? v[14] : v[11]);
+        r.set(QStringLiteral("PRENOMS"), staff ? v[15] : v[12]);
+        r.set(QStringLiteral("PERSNUM"), v[10]);
+        r.set(QStringLiteral("PERSCAT"), v[22]);
         r.set(QStringLiteral("PDA"), v[0]);
         r.set(QStringLiteral("PHA"), v[1]);
         r.set(QStringLiteral("PHD"), v[2]);
         r.set(QStringLiteral("PDIVCOD"), v[3]);
-        r.set(
-            QStringLiteral("REGIME"),
-            first(rows(main, tr, QStringLiteral("select TABLIL from F_TABN where TABNAT='RG' and TABCOD=?"), {v[4]})));
+        r.set(QStringLiteral("REGIME"), v[4]);
+        r.set(QStringLiteral("PNAT"), v[5]);
         r.set(QStringLiteral("NATURE"), natureLabel(v[5].toString()));
         r.set(QStringLiteral("PAU"), v[6].toString() == QLatin1String("O")   ? QStringLiteral("Oui")
                                      : v[6].toString() == QLatin1String("N") ? QStringLiteral("Non")
                                                                              : QString());
-        r.set(QStringLiteral("ORIENTATION"),
-              first(rows(main, tr, QStringLiteral("select DESTL from F_DEST where DESTID=?"), {v[7]})));
-        const auto mif = rows(main, tr, QStringLiteral("select MIFNOM,MIFPRE from F_MIF where MIFID=?"), {v[8]});
+        r.set(QStringLiteral("ORIENTATION"), v[7]);
         r.set(QStringLiteral("INFIRMIER"),
-              mif.isEmpty() ? QString() : mif.first()[0].toString() + QLatin1Char(' ') + mif.first()[1].toString());
-        const auto etab = rows(main, tr, QStringLiteral("select UAADNP,UAALDS from F_UAA where UAARNE=?"), {uaarne});
-        r.set(QStringLiteral("UAADNP"), first(etab, 0));
-        r.set(QStringLiteral("UAALDS"), first(etab, 1));
+              v[8].isNull() && v[9].isNull() ? QString() : v[8].toString() + QLatin1Char(' ') + v[9].toString());
+        r.set(QStringLiteral("UAADNP"), v[16]);
+        r.set(QStringLiteral("UAALDS"), v[17]);
         if (!notice) {
             auto &liaisons = r.addChildSet(QStringLiteral("LIAISONS"));
             for (const QVariantList &l :
@@ -219,10 +233,10 @@ Record visitDocumentRecord(core::TdmdMain &main, int pnum, bool notice)
                                      "F.MOTID=M.MOTID where M.PNUM=? and M.MOTTY='*'"),
                       {pnum}))
                 besoins.push_back(Record{{QStringLiteral("MOTLIB"), l[1]}});
-            r.set(QStringLiteral("PMOTE"), v[12]);
-            r.set(QStringLiteral("PSY"), v[13]);
-            r.set(QStringLiteral("PSD"), v[14]);
-            r.set(QStringLiteral("POBS"), v[15]);
+            r.set(QStringLiteral("PMOTE"), v[18]);
+            r.set(QStringLiteral("PSY"), v[19]);
+            r.set(QStringLiteral("PSD"), v[20]);
+            r.set(QStringLiteral("POBS"), v[21]);
         }
     } catch (const ETelmora &) {
         throw;

@@ -9,6 +9,10 @@
 
 #include <QDate>
 
+namespace tlm::db {
+class FbTransaction;
+}
+
 namespace tlm::core {
 class TdmdMain;
 }
@@ -19,11 +23,17 @@ report::ReportDefinition confidentialNotesDefinition();
 report::PrintResult printConfidentialNotes(report::ReportPrinter &printer, const QString &name, const QDate &date,
                                            const QString &arrival, const QString &notes);
 
+// The identity block of the visit documents (name, date and times,
+// division, boarding status, nurse) from `y` mm down; returns the y below it.
+double addVisitIdentity(report::Band &band, double y);
+
 // The visit document. notice: the family's notice form.
 report::ReportDefinition visitDocumentDefinition(bool notice);
 // The row of the visit document; ETelmora "Problème dans le fichier des
-// passages" when the visit cannot be read.
+// passages" when the visit cannot be read. The identity fields are those
+// addVisitIdentity() prints; PERSNUM is the visit's person.
 report::Record visitDocumentRecord(core::TdmdMain &main, int pnum, bool notice);
+report::Record visitDocumentRecord(core::TdmdMain &main, db::FbTransaction &tr, int pnum, bool notice);
 report::PrintResult printVisitNotice(core::TdmdMain &main, report::ReportPrinter &printer, int pnum);
 
 } // namespace tlm::reports

@@ -4,7 +4,9 @@
 #include "frame/WorkContext.h"
 #include "people/PersonList_frm.h"
 #include "visits/Dialogs_frm.h"
+#include "visits/PassHisto_frm.h"
 #include "visits/Passage_frm.h"
+#include "visits/Synthese_frm.h"
 
 namespace tlm::visits {
 
@@ -20,6 +22,12 @@ void registerVisitWindows(frame::TFrameRegistry &frame)
         o.visitNumber = r.visitNumber;
         o.readOnly = r.readOnly;
         return new TfrmPassage(r.dmd, o);
+    });
+    frame.addFactory(frame::ChildKind::History, [](const frame::ChildRequest &r) -> frame::TChildWindow * {
+        return new TfrmPassHisto(r.dmd, r.personId, r.personKind.isNull() ? QLatin1Char('E') : r.personKind);
+    });
+    frame.addFactory(frame::ChildKind::Synthesis, [](const frame::ChildRequest &r) -> frame::TChildWindow * {
+        return new TfrmSynthese(r.dmd, r.etab);
     });
     people::setAccidentChooser([](QWidget *parent, db::FbQuery &accidents, const QString &name) {
         TfrmAccident dlg(&accidents, name, parent);
