@@ -673,10 +673,15 @@ QString TListAppliOrvand::RunEtab()
         if (code.isEmpty())
             return {};
     }
-    m_etab = code;
+    SetEtab(code);
+    return m_etab;
+}
+
+void TListAppliOrvand::SetEtab(const QString &code)
+{
+    m_etab = TrimText(code);
     if (OnEtabChanged)
-        OnEtabChanged(code);
-    return code;
+        OnEtabChanged(m_etab);
 }
 
 void TListAppliOrvand::ForgetEtab()

@@ -235,6 +235,8 @@ public:
     // when none could be had.
     QString RunEtab();
     const QString &CurrentEtab() const { return m_etab; }
+    // Takes a code for the run (reported through OnEtabChanged).
+    void SetEtab(const QString &code);
     void ForgetEtab();
 
     // Adds a line to the log and echoes it.
