@@ -781,9 +781,9 @@ void TFormMain::Print()
         }
         model.pages.push_back(page);
     }
-    ReportPrinter printer;
+    ReportPrinter printer(PrinterName);
     PrintOptions options;
-    options.showDialog = true;
+    options.showDialog = !printer.isFolderPrinter();
     options.dialogCaption = model.name;
     options.parent = this;
     if (printer.print(model, options) == PrintResult::Failed)

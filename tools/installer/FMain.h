@@ -3,6 +3,7 @@
 #pragma once
 
 #include "maintlib/UParamInstall.h"
+#include "platform/report/ReportPrinter.h"
 #include "tools/catalogue/UListAppliOrvand.h"
 
 #include <QWidget>
@@ -40,6 +41,9 @@ public:
     catalogue::TListAppliOrvand List;
     maint::TParamInstall MainParams;
     maint::TParamInstall NetworkParams; // the effective set of the administration kind
+
+    // Where "&Imprimer" prints (a "dir:<folder>" printer writes PDF files).
+    QString PrinterName = tlm::report::ReportPrinter::defaultName();
 
     int Kind() const { return m_kind; }
     int CurrentPage() const;
