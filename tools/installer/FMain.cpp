@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -124,7 +125,12 @@ TFormMain::TFormMain(const QString &catalogPath, QWidget *parent) : QWidget(pare
         pnlEtab->setVisible(!code.isEmpty());
     };
     List.OnLog = [this](const QString &line) {
-        memLog->append(line.toHtmlEscaped().replace("\r\n", "<br>"));
+        QTextCursor cursor(memLog->document());
+        cursor.movePosition(QTextCursor::End);
+        if (!memLog->document()->isEmpty())
+            cursor.insertBlock();
+        cursor.insertText(QString(line).replace("\r\n", "\n"));
+        memLog->ensureCursorVisible();
         QApplication::processEvents();
     };
     UseUninstaller(List);

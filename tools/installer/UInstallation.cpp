@@ -39,12 +39,14 @@ const char kTempKey[] = "\\Software\\Orvandie\\ORV_Inst\\Temp";
 const char kCancelled[] = "Installation stoppée par l'utilisateur";
 const char kRunFailed[] = "La session d'installation n'a pas abouti";
 
-// A path named without drive is taken relative to the installer's folder.
+// A path named without drive is taken relative to the installer's folder
+// (a native folder when the installer runs from outside the machine's drives).
 QString FromInstallerFolder(const QString &path)
 {
     if (path.isEmpty() || !ExtractFileDrive(path).isEmpty() || path.startsWith('\\') || path.startsWith('/'))
         return path;
-    return InstallerFolder() + path;
+    const QString folder = InstallerFolder();
+    return folder.startsWith('/') ? folder + QString(path).replace('\\', '/') : folder + path;
 }
 
 // A program of the installer's folder, found with or without ".exe".
@@ -80,9 +82,16 @@ bool AddToListFile(const QString &path, const QString &line)
 
 QString InstallerFolder()
 {
-    if (folderSetting().isEmpty())
-        return IncludeBackslash(QCoreApplication::applicationDirPath());
-    return IncludeBackslash(folderSetting());
+    QString folder = folderSetting();
+    if (folder.isEmpty()) {
+        folder = QCoreApplication::applicationDirPath();
+        const QString windows = WindowsPath(folder);
+        if (!windows.isEmpty())
+            folder = windows;
+    }
+    if (folder.startsWith('/'))
+        return folder.endsWith('/') ? folder : folder + '/';
+    return IncludeBackslash(folder);
 }
 
 void SetInstallerFolder(const QString &folder)
@@ -689,6 +698,10 @@ void TInstallation::RunExternal(TComposant *comp, const QString &command)
         throw EOrvand("Code erreur -1 lors de l'éxecution de : " + command);
     argv[0] = FromInstallerFolder(argv[0]);
     const QString program = argv[0];
+    // Our programs carry no ".exe" on this system.
+    if (!FileExists(argv[0]) && ExtractFileExt(argv[0]).compare(".exe", Qt::CaseInsensitive) == 0 &&
+        FileExists(ChangeFileExt(argv[0], "")))
+        argv[0] = ChangeFileExt(argv[0], "");
     const QString full = tlm::machine::joinCommandLine(argv);
     const QString log = ChangeFileExt(program, ".ORV");
     bool readLog = true;
@@ -711,6 +724,8 @@ void TInstallation::RunExternal(TComposant *comp, const QString &command)
         }
     }
     const int code = r.started ? r.exitCode : -1;
+    if (!r.started && !r.error.isEmpty())
+        Log(r.error);
     if (code != 0)
         throw EOrvand("Code erreur " + QString::number(code) + " lors de l'éxecution de : " + MaskSecrets(command));
     const QString sig = comp->Owner ? comp->Owner->Expand(comp->Signature) : comp->Signature;

@@ -73,7 +73,8 @@ struct InstallFixture
     maint::TParamInstall &params() { return machine->params(); }
 
     // A setup program: its arguments are a file to create below the machine
-    // ("-": none) and its exit code. It writes a ".ORV" log beside itself and
+    // ("-": none), its exit code and a file to leave in the run's temporary
+    // folder (an uninstall program). It writes a ".ORV" log beside itself and
     // keeps a copy of HKLM as the run left it ("<name>.reg").
     static void setupStub(const QString &name)
     {
@@ -84,6 +85,7 @@ struct InstallFixture
               "printf 'copie des fichiers\\r\\n\\r\\n  \\r\\nfin de %s\\r\\n' \"$n\" > \"$d/$n.ORV\"\n"
               "cp \"$ORV_ROOT/registry/HKEY_LOCAL_MACHINE.reg\" \"$d/$n.reg\" 2>/dev/null\n"
               "if [ \"$1\" != \"-\" ]; then mkdir -p \"$(dirname \"$ORV_ROOT/$1\")\"; touch \"$ORV_ROOT/$1\"; fi\n"
+              "if [ -n \"$3\" ]; then touch \"$ORV_ROOT/C/Windows/Temp/Orv_Inst/$3\"; fi\n"
               "exit ${2:-0}\n");
         const QString native = maint::NativePath(path);
         QFile::setPermissions(native, QFile::permissions(native) | QFile::ExeOwner);

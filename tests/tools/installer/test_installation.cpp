@@ -31,15 +31,16 @@ private slots:
 
     void installsAnApplication()
     {
-        f.writeInf("APPLI",
-                   InstallFixture::appInf(
-                       "APPLI",
-                       {"Nom: BASE; NomLong: Base; Action: RESTAUREDB -R -PA secret1 Images\\app.gbk "
-                        "C:\\Appli\\Data\\appli.gdb /UNST",
-                        "Nom: USER; Action: CREERUTIL APPLIUSER secret2 /UNST, CREERUTIL appliuser secret2 /UNST",
-                        "Nom: PROG; Action: setup.exe C/Appli/prog.ok; Signature: {Unite}:\\Appli\\prog.ok",
-                        "Nom: SVG; Action: SAUVEGARDEDB"},
-                       "SupprLibre=O\r\n[Variables]\r\nNom: Rep; Valeur: {UNITE}\\Appli; Register: O\r\n"));
+        f.writeInf(
+            "APPLI",
+            InstallFixture::appInf(
+                "APPLI",
+                {"Nom: BASE; NomLong: Base; Action: RESTAUREDB -R -PA secret1 Images\\app.gbk "
+                 "C:\\Appli\\Data\\appli.gdb /UNST",
+                 "Nom: USER; Action: CREERUTIL APPLIUSER secret2 /UNST, CREERUTIL appliuser secret2 /UNST",
+                 "Nom: PROG; Action: setup.exe C/Appli/prog.ok 0 UNINS000.exe; Signature: {Unite}:\\Appli\\prog.ok",
+                 "Nom: SVG; Action: SAUVEGARDEDB"},
+                "SupprLibre=O\r\n[Variables]\r\nNom: Rep; Valeur: {UNITE}\\Appli; Register: O\r\n"));
         f.loadCatalog({"APPLI"});
         f.list->SetEtab("0691234S");
         TAppliOrvand *app = f.list->Find("APPLI");
@@ -85,7 +86,8 @@ private slots:
 
         const QString zip = package("APPLI");
         const QStringList names = f.entries(zip);
-        for (const QString &n : {"Param.txt", "APPLI.inf", "ModeLocal", "APPLI/ListUtil.dat", "APPLI/ListGDB.dat"})
+        for (const QString &n :
+             {"Param.txt", "APPLI.inf", "ModeLocal", "APPLI/ListUtil.dat", "APPLI/ListGDB.dat", "APPLI/UNINS000.exe"})
             QVERIFY2(names.contains(n), qPrintable(names.join(",")));
         QCOMPARE(QString::fromUtf8(f.entry(zip, "APPLI/ListUtil.dat")).trimmed(), QString("APPLIUSER"));
         QCOMPARE(QString::fromUtf8(f.entry(zip, "APPLI/ListGDB.dat")).trimmed(), QString("C:\\Appli\\Data\\appli.gdb"));
