@@ -107,6 +107,62 @@ QString Html(const QString &text)
 
 } // namespace
 
+TFormDetail::TFormDetail(TListAppliOrvand &list, TAppliOrvand &app, QWidget *parent)
+    : QDialog(parent), m_list(list), m_app(app)
+{
+    setObjectName("FormDetail");
+    setWindowTitle(app.Caption());
+    lstComposants = new QListWidget(this);
+    lstComposants->setObjectName("lstComposants");
+    lblCompte = new QLabel(this);
+    lblCompte->setObjectName("lblCompte");
+    bbtRetour = new QPushButton("&Retour", this);
+    bbtRetour->setObjectName("bbtRetour");
+    for (TComposant *c : app.CurrentDetail().Composants) {
+        auto *item = new QListWidgetItem(c->Caption(), lstComposants);
+        item->setData(RoleApp, QVariant::fromValue<void *>(c));
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Title("Détail des composants de l'application " + app.Caption(), this));
+    layout->addWidget(Text("Veuillez sélectionner ci-dessous les composants à installer", this));
+    layout->addWidget(Text("Certains composants sont obligatoires et ne peuvent donc être désélectionnés.", this));
+    layout->addWidget(new QLabel("Liste des composants disponibles", this));
+    layout->addWidget(lstComposants, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(lblCompte, 1);
+    bottom->addWidget(bbtRetour);
+    layout->addLayout(bottom);
+    resize(460, 360);
+    connect(bbtRetour, &QPushButton::clicked, this, &QDialog::accept);
+    connect(lstComposants, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        if (m_filling)
+            return;
+        auto *c = static_cast<TComposant *>(item->data(RoleApp).value<void *>());
+        c->SetState(c->Etat == 1 ? 0 : 1);
+        m_list.Consistency();
+        Refresh();
+    });
+    Refresh();
+}
+
+void TFormDetail::Refresh()
+{
+    m_filling = true;
+    int ticked = 0;
+    for (int i = 0; i < lstComposants->count(); ++i) {
+        QListWidgetItem *item = lstComposants->item(i);
+        auto *c = static_cast<TComposant *>(item->data(RoleApp).value<void *>());
+        ticked += c->Etat == 1 ? 1 : 0;
+        item->setCheckState(c->Etat == 1 ? Qt::Checked : Qt::Unchecked);
+        Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+        if (c->CanInstall() || c->Etat == 1)
+            flags |= Qt::ItemIsUserCheckable;
+        item->setFlags(flags);
+    }
+    lblCompte->setText(CountText(ticked, "composant@ sélectionné@ sur " + QString::number(lstComposants->count())));
+    m_filling = false;
+}
+
 QString KindCaption(int kind)
 {
     return kind >= 0 && kind < 4 ? QString(kCaptions[kind]) : QString();
@@ -311,6 +367,14 @@ void TFormMain::BuildPages()
         RefreshList();
     });
     connect(lstModules, &QListWidget::currentItemChanged, this, [this] { ShowDescription(); });
+    connect(bbtDetail, &QPushButton::clicked, this, [this] {
+        QListWidgetItem *item = lstModules->currentItem();
+        if (!item)
+            return;
+        TFormDetail detail(List, *static_cast<TAppliOrvand *>(item->data(RoleApp).value<void *>()), this);
+        ExecDialog(&detail);
+        RefreshList();
+    });
     connect(chkExpert, &QCheckBox::toggled, this, [this](bool on) {
         List.ExpertMode = on;
         FillList();

@@ -6,6 +6,7 @@
 #include "platform/report/ReportPrinter.h"
 #include "tools/catalogue/UListAppliOrvand.h"
 
+#include <QDialog>
 #include <QWidget>
 
 class QCheckBox;
@@ -96,6 +97,24 @@ private:
     bool m_closing = false;
     bool m_filling = false;
     maint::TParamInstall *m_effective = &MainParams;
+};
+
+// "&Detail" (expert mode): the components of one application in the kind,
+// ticked with the same rules as the application list.
+class TFormDetail : public QDialog
+{
+    Q_OBJECT
+public:
+    TFormDetail(catalogue::TListAppliOrvand &list, catalogue::TAppliOrvand &app, QWidget *parent = nullptr);
+    QListWidget *lstComposants;
+    QLabel *lblCompte;
+    QPushButton *bbtRetour;
+
+private:
+    void Refresh();
+    catalogue::TListAppliOrvand &m_list;
+    catalogue::TAppliOrvand &m_app;
+    bool m_filling = false;
 };
 
 // The kinds' captions and comments.

@@ -141,6 +141,39 @@ private slots:
         QCOMPARE(form.CurrentPage(), int(pgType));
     }
 
+    void expertDetail()
+    {
+        f.writeInf("APPLI",
+                   InstallFixture::appInf("APPLI",
+                                          {"Nom: BASE; NomLong: Base; Action: setup.exe C/Appli/base.ok",
+                                           "Nom: PROG; NomLong: Programmes; Action: setup.exe C/Appli/prog.ok"},
+                                          "[Serveur]\r\nComposants=PROG\r\n"));
+        f.loadCatalog({"APPLI"});
+        TFormMain form(QString(kMedia) + "Catalogue\\catalog.inf");
+        form.show();
+        QTest::mouseClick(form.bbtSuivant, Qt::LeftButton);
+        form.rbType[maint::ikMonoposte]->click();
+        QTest::mouseClick(form.bbtSuivant, Qt::LeftButton);
+        QVERIFY(form.chkExpert->isHidden());
+        form.chkExpert->setChecked(true);
+        form.lstModules->setCurrentItem(form.ItemOf("APPLI"));
+        QVERIFY(!form.bbtDetail->isHidden());
+        QStringList counts;
+        SetDialogHook([&counts](QDialog *d) {
+            auto *detail = qobject_cast<TFormDetail *>(d);
+            QVERIFY(detail);
+            counts << detail->lblCompte->text();
+            detail->lstComposants->item(1)->setCheckState(Qt::Checked);
+            counts << detail->lblCompte->text();
+            shot(detail, "detail");
+            QTest::mouseClick(detail->bbtRetour, Qt::LeftButton);
+        });
+        QTest::mouseClick(form.bbtDetail, Qt::LeftButton);
+        QCOMPARE(counts, QStringList({"0 composant sélectionné sur 2", "1 composant sélectionné sur 2"}));
+        QCOMPARE(form.ItemOf("APPLI")->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(form.lblTaille->text(), maint::SizeText(0));
+    }
+
     void singleWorkstationCatalogueSkipsTheKindPage()
     {
         writeStub("setup.exe C/Appli/prog.ok", false);

@@ -128,6 +128,26 @@ private slots:
         QVERIFY(rows.first().value("ACTIF").isNull());
     }
 
+    void aDatabaseInUseIsNotReplaced()
+    {
+        f.writeInf("TELMORA",
+                   InstallFixture::appInf(
+                       "TELMORA", {"Nom: BASE; Action: RESTAUREDB -R Images\\app.gbk C:\\Telmora\\Data\\telmora.gdb"}));
+        f.loadCatalog({"TELMORA"});
+        const QString gdb = tlm::test::InstalledMachine::mainDatabase();
+        const qint64 before = QFileInfo(maint::NativePath(gdb)).size();
+        f.machine->main().attach();
+        f.list->Find("TELMORA")->SetState(1);
+        QVERIFY(!run());
+        f.machine->main().detach();
+        QVERIFY2(f.list->Log.contains("Echec : (CmdLine=RESTAUREDB -R Images\\app.gbk C:\\Telmora\\Data\\telmora.gdb) "
+                                      "Echec de la restauration de la base de données : impossible de supprimer le "
+                                      "précédent fichier"),
+                 qPrintable(f.list->Log.join("\n")));
+        QCOMPARE(QFileInfo(maint::NativePath(gdb)).size(), before);
+        QCOMPARE(QDir(maint::NativePath("C:\\Telmora\\Data")).entryList({"GDB*"}), QStringList());
+    }
+
     void failures_data()
     {
         QTest::addColumn<QString>("action");
