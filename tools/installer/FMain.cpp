@@ -4,6 +4,7 @@
 #include "maintlib/UTools.h"
 #include "maintlib/USelectParamDrive.h"
 #include "platform/machine/Registry.h"
+#include "platform/report/Measure.h"
 #include "platform/report/PageModel.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/ui/MessageService.h"
@@ -812,11 +813,13 @@ void TFormMain::OpenParameters()
 void TFormMain::Print()
 {
     using namespace tlm::report;
+    // Positions in points, scaled to the report engine's device units.
+    const double k = kDeviceDpi / 72.0;
     PageModel model;
     model.name = "Déroulement de la session d'installation";
-    model.dpi = 72;
-    model.pageSize = QSizeF(595, 842);
-    const double left = 36, width = 595 - 72, lineHeight = 12;
+    model.dpi = kDeviceDpi;
+    model.pageSize = QSizeF(595 * k, 842 * k);
+    const double left = 36 * k, width = (595 - 72) * k, lineHeight = 12 * k, bottom = (842 - 36) * k;
     FontSpec body;
     body.pointSize = 9;
     FontSpec title;
@@ -830,17 +833,17 @@ void TFormMain::Print()
     while (index < lines.size() || number == 0) {
         Page page;
         page.number = page.pageNumber = ++number;
-        double y = 36;
+        double y = 36 * k;
         if (number == 1) {
             PageItem t;
             t.tag = "titre";
             t.text = model.name;
             t.font = title;
-            t.rect = QRectF(left, y, width, 24);
+            t.rect = QRectF(left, y, width, 24 * k);
             page.items.push_back(t);
-            y += 36;
+            y += 36 * k;
         }
-        while (index < lines.size() && y + lineHeight < 842 - 36) {
+        while (index < lines.size() && y + lineHeight < bottom) {
             PageItem item;
             item.tag = "ligne";
             item.text = lines[index++];
