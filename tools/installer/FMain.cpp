@@ -194,8 +194,14 @@ TFormMain::TFormMain(const QString &catalogPath, QWidget *parent) : QWidget(pare
     BuildPages();
 
     // 1. The catalogue: what could be read is kept.
-    const QString path =
-        catalogPath.isEmpty() ? WindowsPath(QDir::currentPath()) + "\\Catalogue\\catalog.inf" : catalogPath;
+    QString path = catalogPath;
+    if (path.isEmpty()) {
+        // The medium's catalogue, relative to the current folder (native when
+        // the medium lies outside the machine's drives).
+        const QString windows = WindowsPath(QDir::currentPath());
+        path = windows.startsWith('/') ? QDir::currentPath() + "/Catalogue/catalog.inf"
+                                       : IncludeBackslash(windows) + "Catalogue\\catalog.inf";
+    }
     if (!List.LoadCatalog(path))
         MessageService::showError(List.Message);
     // 2. The older InterBase key, for setups that still read it.
