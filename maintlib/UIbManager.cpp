@@ -9,6 +9,7 @@
 #include "platform/machine/Paths.h"
 #include "platform/machine/Process.h"
 #include "platform/machine/Registry.h"
+#include "platform/machine/VersionInfo.h"
 #include "platform/ui/MessageService.h"
 
 #include <QApplication>
@@ -722,6 +723,18 @@ bool MakeIbInstallation(const QString &rootDirectory, QString *error)
         if (!QFile::link(target, link))
             return fail("Impossible de créer le lien " + link);
     }
+    // The tools carry the version of the server they stand for, as the
+    // installer reads it ("V" + version).
+    QProcess version;
+    version.setProcessEnvironment(toolEnvironment("SYSDBA", tlm::settings::IbFactoryPassword()));
+    version.start(QDir(nativeBin).filePath("gbak"), {"-z"});
+    version.waitForFinished(30000);
+    const auto found = QRegularExpression("V(\\d+\\.\\d+\\.\\d+\\.\\d+)")
+                           .match(QString::fromLocal8Bit(version.readAllStandardOutput()));
+    if (found.hasMatch())
+        for (const char *tool : {"gbak", "gfix", "gsec"})
+            tlm::machine::VersionInfo::writeSidecar(QDir(nativeBin).filePath(tool),
+                                                    {{"FileVersion", "V" + found.captured(1)}});
     tlm::machine::Registry reg(tlm::machine::RootKey::LocalMachine);
     if (!reg.openKey(kIbRegistryKey, true))
         return fail("Echec écriture dans la base de registre");
