@@ -150,8 +150,7 @@ struct Sql : FbStatement
 TdmdVERLIS::TdmdVERLIS(core::TdmdMain *main, const QString &tmpDir)
     : IBtrnImport(&main->IBTelmora), IBtrnResp(&main->IBTelmora), IBtrnPers(&main->IBTelmora), m_main(main),
       m_db(&main->IBTelmora), m_tmpDir(tmpDir)
-{
-}
+{}
 
 TdmdVERLIS::~TdmdVERLIS()
 {
@@ -166,15 +165,10 @@ QString TdmdVERLIS::defaultYear(const QDate &today)
 
 QStringList TdmdVERLIS::phaseItems()
 {
-    return {QStringLiteral("UAJ"),
-            QStringLiteral("Etablissements"),
-            QStringLiteral("Divisions"),
-            QStringLiteral("MEF"),
-            QStringLiteral("Nomenclatures"),
-            QStringLiteral("Elèves"),
-            QStringLiteral("Personnes"),
-            QStringLiteral("Responsables principaux"),
-            QStringLiteral("Autres responsables")};
+    return {
+        QStringLiteral("UAJ"),       QStringLiteral("Etablissements"),          QStringLiteral("Divisions"),
+        QStringLiteral("MEF"),       QStringLiteral("Nomenclatures"),           QStringLiteral("Elèves"),
+        QStringLiteral("Personnes"), QStringLiteral("Responsables principaux"), QStringLiteral("Autres responsables")};
 }
 
 QString TdmdVERLIS::workFolder() const
@@ -249,8 +243,7 @@ QString TdmdVERLIS::prepare(const QString &year, const QString &fileName)
     return refusal;
 }
 
-std::unique_ptr<xml::XmlDocument> TdmdVERLIS::loadDocument(const QString &suffix, const QString &root,
-                                                           QString *missing)
+std::unique_ptr<xml::XmlDocument> TdmdVERLIS::loadDocument(const QString &suffix, const QString &root, QString *missing)
 {
     const QString name = m_rne + suffix + QStringLiteral(".xml");
     // Found whatever the case of its name, as on the system the exports come from.
@@ -303,8 +296,8 @@ void TdmdVERLIS::openLog()
     head += QStringLiteral("Récupération VERLIS lancée à ") + now.toString(QStringLiteral("hh:mm")) +
             QStringLiteral(" le ") + now.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("\n\n");
     head += QStringLiteral("Etablissement : ") + denomPrinc() + QStringLiteral(" (") + m_rne + QStringLiteral(")\n");
-    head += QStringLiteral("Année scolaire : ") + anneeScolaire() + QStringLiteral("\n\n") + rule +
-            QStringLiteral("\n");
+    head +=
+        QStringLiteral("Année scolaire : ") + anneeScolaire() + QStringLiteral("\n\n") + rule + QStringLiteral("\n");
     m_log.write(head.toUtf8());
     m_log.flush();
 }
@@ -379,20 +372,19 @@ VerlisResult TdmdVERLIS::execute(const VerlisObserver &o)
         const char *message;
     };
     static const Phase phases[] = {
-        {iUaj, &TdmdVERLIS::phaseUaj, "====> UAJ: ",
-         "problème pendant la récupération des données de l'établissement"},
-        {iEtablissements, &TdmdVERLIS::phaseEtablissements, "====> ETABLISSEMENTS: ",
-         "problème pendant la récupération des établissements environnants"},
-        {iDivisions, &TdmdVERLIS::phaseDivisions, "====> DIVISIONS: ",
-         "problème pendant la récupération des divisions"},
+        {iUaj, &TdmdVERLIS::phaseUaj, "====> UAJ: ", "problème pendant la récupération des données de l'établissement"},
+        {iEtablissements, &TdmdVERLIS::phaseEtablissements,
+         "====> ETABLISSEMENTS: ", "problème pendant la récupération des établissements environnants"},
+        {iDivisions, &TdmdVERLIS::phaseDivisions,
+         "====> DIVISIONS: ", "problème pendant la récupération des divisions"},
         {iMef, &TdmdVERLIS::phaseMefs, "====> MEFS: ", "problème pendant la récupération des MEF"},
-        {iNomenclatures, &TdmdVERLIS::phaseNomenclatures, "====> NOMENCLATURES: ",
-         "problème pendant la mise à jour des nomenclatures"},
+        {iNomenclatures, &TdmdVERLIS::phaseNomenclatures,
+         "====> NOMENCLATURES: ", "problème pendant la mise à jour des nomenclatures"},
         {iEleves, &TdmdVERLIS::phaseEleves, "====> ELEVES: ", "problème pendant la récupération des élèves"},
-        {iPersonnes, &TdmdVERLIS::phasePersonnes, "====> PERSONNES: ",
-         "problème pendant la récupération des personnes"},
-        {iPrincipaux, &TdmdVERLIS::phaseResponsables, "====> RESPONSABLES: ",
-         "problème pendant la récupération des responsables"},
+        {iPersonnes, &TdmdVERLIS::phasePersonnes,
+         "====> PERSONNES: ", "problème pendant la récupération des personnes"},
+        {iPrincipaux, &TdmdVERLIS::phaseResponsables,
+         "====> RESPONSABLES: ", "problème pendant la récupération des responsables"},
     };
     try {
         for (const Phase &p : phases) {
@@ -535,7 +527,9 @@ void TdmdVERLIS::phaseDivisions(const VerlisObserver &o)
         const Division d = list.Items(i);
         item(QStringLiteral("====> DIVISION (CODE_STRUCTURE=") + d.CODE_STRUCTURE() +
                  QStringLiteral(") non récupérée: "),
-             [&] { ins.execute({m_rne, txt(d.CODE_STRUCTURE(), 5), txt(d.LIBELLE_LONG(), 20)}); });
+             [&] {
+                 ins.execute({m_rne, txt(d.CODE_STRUCTURE(), 5), txt(d.LIBELLE_LONG(), 20)});
+             });
         step(o, i + 1);
     }
     check(o, iDivisions, true);
@@ -568,16 +562,16 @@ void TdmdVERLIS::phaseNomenclatures(const VerlisObserver &o)
     const auto liens = m_ref.DONNEES().LIENS_PARENTE();
     begin(o, iNomenclatures, regimes.Count() + liens.Count());
     m_db->execute(QStringLiteral("delete from F_TABN"), {}, &IBtrnImport);
-    Sql ins(m_db, &IBtrnImport,
-            QStringLiteral("insert into F_TABN (TABNAT,TABCOD,TABLIC,TABLIL) values (:TABNAT,:TABCOD,:TABLIC,:TABLIL)"));
+    Sql ins(
+        m_db, &IBtrnImport,
+        QStringLiteral("insert into F_TABN (TABNAT,TABCOD,TABLIC,TABLIL) values (:TABNAT,:TABCOD,:TABLIC,:TABLIL)"));
     int position = 0;
     for (int i = 0; i < regimes.Count(); ++i) {
         const Regime r = regimes.Items(i);
-        item(QStringLiteral("====> REGIME (CODE_REGIME=") + r.CODE_REGIME() + QStringLiteral(") non récupéré: "),
-             [&] {
-                 ins.execute({QStringLiteral("RG"), txt(r.CODE_REGIME(), 2), txt(r.LIBELLE_COURT(), 6),
-                              txt(r.LIBELLE_LONG(), 35)});
-             });
+        item(QStringLiteral("====> REGIME (CODE_REGIME=") + r.CODE_REGIME() + QStringLiteral(") non récupéré: "), [&] {
+            ins.execute(
+                {QStringLiteral("RG"), txt(r.CODE_REGIME(), 2), txt(r.LIBELLE_COURT(), 6), txt(r.LIBELLE_LONG(), 35)});
+        });
         step(o, ++position);
     }
     for (int i = 0; i < liens.Count(); ++i) {
@@ -619,8 +613,8 @@ void TdmdVERLIS::phaseEleves(const VerlisObserver &o)
         log(QStringLiteral("====> CRÉATION TABLE DES RESPONSABLES: ") + reason);
         throw PhaseFailure{QStringLiteral("problème à la création de la table temporaire pour les responsables")};
     }
-    m_insResp = std::make_unique<Sql>(m_db, &IBtrnResp,
-                                      QStringLiteral("insert into RESP (ELEVE_ID,TELMORA_ID) values (:ELEVE_ID,:TELMORA_ID)"));
+    m_insResp = std::make_unique<Sql>(
+        m_db, &IBtrnResp, QStringLiteral("insert into RESP (ELEVE_ID,TELMORA_ID) values (:ELEVE_ID,:TELMORA_ID)"));
     m_db->execute(QStringLiteral("update F_ELE set PRESENT='N' where UAARNE=:UAARNE and PRESENT='O'"), {m_rne},
                   &IBtrnImport);
 
@@ -730,11 +724,12 @@ void TdmdVERLIS::importEleve(const Eleve &e, QHash<QString, Pupil> &pupils)
     if (!(blank(a.LIGNE1_ADRESSE()) && blank(a.COMMUNE_ETRANGERE()) && blank(a.CODE_POSTAL()) &&
           blank(a.CODE_COMMUNE_INSEE()) && blank(a.CODE_DEPARTEMENT()) && blank(a.LIBELLE_POSTAL()))) {
         Sql eap(m_db, &IBtrnImport,
-                hasAddress() ? QStringLiteral("update F_EAP SET EAPADRE=:eapadre,EAPCCOM=:eapccom,EAPCLD=:eapcld,"
-                                              "EAPDCOM=:eapdcom,EAPLCOM=:eaplcom where ELENOET=:elenoet and "
-                                              "UAARNE=:uaarne")
-                             : QStringLiteral("insert into F_EAP (EAPADRE,EAPCCOM,EAPCLD,EAPDCOM,EAPLCOM,ELENOET,UAARNE) "
-                                              "values (:eapadre,:eapccom,:eapcld,:eapdcom,:eaplcom,:elenoet,:uaarne)"));
+                hasAddress()
+                    ? QStringLiteral("update F_EAP SET EAPADRE=:eapadre,EAPCCOM=:eapccom,EAPCLD=:eapcld,"
+                                     "EAPDCOM=:eapdcom,EAPLCOM=:eaplcom where ELENOET=:elenoet and "
+                                     "UAARNE=:uaarne")
+                    : QStringLiteral("insert into F_EAP (EAPADRE,EAPCCOM,EAPCLD,EAPDCOM,EAPLCOM,ELENOET,UAARNE) "
+                                     "values (:eapadre,:eapccom,:eapcld,:eapdcom,:eaplcom,:elenoet,:uaarne)"));
         eap.execute({txt(a.LIGNE1_ADRESSE(), 32), txt(right(a.CODE_COMMUNE_INSEE(), 3)), txt(a.CODE_POSTAL(), 5),
                      txt(a.CODE_DEPARTEMENT(), 3), txt(orElse(a.LIBELLE_POSTAL(), a.COMMUNE_ETRANGERE()), 27), noet,
                      m_rne});
@@ -770,11 +765,12 @@ void TdmdVERLIS::phasePersonnes(const VerlisObserver &o)
     }
     m_insPers = std::make_unique<Sql>(
         m_db, &IBtrnPers,
-        QStringLiteral("insert into PERS (PERSONNE_ID,NOM,PRENOM,TEL_PERSONNEL,TEL_PORTABLE,TEL_PROFESSIONNEL,MEL,"
-                       "LIGNE1_ADRESSE,LIGNE2_ADRESSE,BOITE_POSTALE,COMMUNE_ETRANGERE,CODE_POSTAL,CODE_COMMUNE_INSEE,"
-                       "LL_PAYS,CODE_DEPARTEMENT,LIBELLE_POSTAL) values (:PERSONNE_ID,:NOM,:PRENOM,:TEL_PERSONNEL,"
-                       ":TEL_PORTABLE,:TEL_PROFESSIONNEL,:MEL,:LIGNE1_ADRESSE,:LIGNE2_ADRESSE,:BOITE_POSTALE,"
-                       ":COMMUNE_ETRANGERE,:CODE_POSTAL,:CODE_COMMUNE_INSEE,:LL_PAYS,:CODE_DEPARTEMENT,:LIBELLE_POSTAL)"));
+        QStringLiteral(
+            "insert into PERS (PERSONNE_ID,NOM,PRENOM,TEL_PERSONNEL,TEL_PORTABLE,TEL_PROFESSIONNEL,MEL,"
+            "LIGNE1_ADRESSE,LIGNE2_ADRESSE,BOITE_POSTALE,COMMUNE_ETRANGERE,CODE_POSTAL,CODE_COMMUNE_INSEE,"
+            "LL_PAYS,CODE_DEPARTEMENT,LIBELLE_POSTAL) values (:PERSONNE_ID,:NOM,:PRENOM,:TEL_PERSONNEL,"
+            ":TEL_PORTABLE,:TEL_PROFESSIONNEL,:MEL,:LIGNE1_ADRESSE,:LIGNE2_ADRESSE,:BOITE_POSTALE,"
+            ":COMMUNE_ETRANGERE,:CODE_POSTAL,:CODE_COMMUNE_INSEE,:LL_PAYS,:CODE_DEPARTEMENT,:LIBELLE_POSTAL)"));
     for (int i = 0; i < list.Count(); ++i) {
         const Personne p = list.Items(i);
         // One statement per person: nothing half written to undo.
@@ -819,8 +815,8 @@ void TdmdVERLIS::phaseResponsables(const VerlisObserver &o)
 {
     const auto list = m_eleves.DONNEES().RESPONSABLES();
     m_db->execute(QStringLiteral("delete from F_ERE where UAARNE=:UAARNE"), {m_rne}, &IBtrnImport);
-    m_selPers = std::make_unique<Sql>(m_db, &IBtrnPers,
-                                      QStringLiteral("select * from PERS where PERSONNE_ID=:PERSONNE_ID"));
+    m_selPers =
+        std::make_unique<Sql>(m_db, &IBtrnPers, QStringLiteral("select * from PERS where PERSONNE_ID=:PERSONNE_ID"));
     m_selResp = std::make_unique<Sql>(m_db, &IBtrnResp,
                                       QStringLiteral("select TELMORA_ID,ERENO from RESP where ELEVE_ID=:ELEVE_ID"));
     m_updResp = std::make_unique<Sql>(
@@ -870,11 +866,9 @@ void TdmdVERLIS::mainGuardian(const ResponsableEleve &r)
     const QVariant none(QMetaType(QMetaType::QString));
     ins.execute({ereno, m_rne, txt(f("NOM")), txt(f("PRENOM")), txt(f("LIGNE1_ADRESSE"), 25),
                  txt(f("LIGNE2_ADRESSE"), 25), txt(right(f("CODE_COMMUNE_INSEE"), 3)), txt(f("CODE_POSTAL")),
-                 txt(f("CODE_DEPARTEMENT")), txt(town, 27), txt(f("LL_PAYS"), 20),
-                 contact ? txt(f("NOM"), 20) : none,
+                 txt(f("CODE_DEPARTEMENT")), txt(town, 27), txt(f("LL_PAYS"), 20), contact ? txt(f("NOM"), 20) : none,
                  contact ? txt(phoneDigits(orElse(f("TEL_PERSONNEL"), f("TEL_PORTABLE")))) : none,
-                 contact ? txt(phoneDigits(f("TEL_PROFESSIONNEL"))) : none,
-                 contact ? txt(r.CODE_PARENTE(), 1) : none});
+                 contact ? txt(phoneDigits(f("TEL_PROFESSIONNEL"))) : none, contact ? txt(r.CODE_PARENTE(), 1) : none});
 
     m_selResp->setParam(QStringLiteral("ELEVE_ID"), eleveId);
     m_selResp->execute();
@@ -882,8 +876,9 @@ void TdmdVERLIS::mainGuardian(const ResponsableEleve &r)
     const QVariant telmoraId = linked ? m_selResp->value(0) : QVariant();
     m_selResp->close();
     if (linked) {
-        m_db->execute(QStringLiteral("update F_ELE set ERENO=:ERENO, ELELI=:ELELI where ELEID=:ELEID and UAARNE=:UAARNE"),
-                      {ereno, txt(r.CODE_PARENTE(), 1), telmoraId, m_rne}, &IBtrnImport);
+        m_db->execute(
+            QStringLiteral("update F_ELE set ERENO=:ERENO, ELELI=:ELELI where ELEID=:ELEID and UAARNE=:UAARNE"),
+            {ereno, txt(r.CODE_PARENTE(), 1), telmoraId, m_rne}, &IBtrnImport);
         m_updResp->execute({ereno, personneId, eleveId});
     }
 }
@@ -919,9 +914,9 @@ void TdmdVERLIS::otherGuardian(const ResponsableEleve &r)
                       {txt(r.CODE_PARENTE(), 1), telmoraId, m_rne}, &IBtrnImport);
     }
     if (contact && !pers.isEmpty()) {
-        const auto names =
-            m_db->selectRows(QStringLiteral("select ERENP1,ERENP2,ERENP3 from F_ERE where ERENO=:ERENO and UAARNE=:UAARNE"),
-                             {ereno, m_rne}, &IBtrnImport);
+        const auto names = m_db->selectRows(
+            QStringLiteral("select ERENP1,ERENP2,ERENP3 from F_ERE where ERENO=:ERENO and UAARNE=:UAARNE"),
+            {ereno, m_rne}, &IBtrnImport);
         if (names.isEmpty())
             return;
         for (int k = 0; k < 3; ++k) {
