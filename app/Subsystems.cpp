@@ -1,6 +1,7 @@
 #include "app/Subsystems.h"
 
 #include "activities/ActList_frm.h"
+#include "imports/Verlis_frm.h"
 #include "people/PeopleWindows.h"
 #include "reports/ImpCahierV1_frm.h"
 #include "reports/ImpCahierV2_frm.h"
@@ -21,6 +22,7 @@ void registerSubsystems(frame::TFrameRegistry &frame)
     reports::registerRegisters(frame);
     statistics::registerStatistics(frame);
     yearchange::registerYearChange(frame);
+    imports::registerVerlis(frame);
 }
 
 } // namespace tlm::app
