@@ -82,7 +82,7 @@ TfrmVERLISExec::TfrmVERLISExec(TdmdVERLIS *dmd, QWidget *parent) : QDialog(paren
         it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         it->setCheckState(Qt::Unchecked);
     }
-    lstPhases->setFixedWidth(190);
+    lstPhases->setFixedWidth(180);
 
     pgbVerlis = new QProgressBar(this);
     pgbVerlis->setObjectName(QStringLiteral("pgbVerlis"));
@@ -129,7 +129,7 @@ TfrmVERLISExec::TfrmVERLISExec(TdmdVERLIS *dmd, QWidget *parent) : QDialog(paren
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
     layout->addWidget(pnlFin);
-    setFixedSize(560, kHeight);
+    setFixedSize(620, kHeight);
 
     connect(bbtPrecedent, &QPushButton::clicked, this, [this] { done(VerlisAbort); });
     connect(bbtExecuter, &QPushButton::clicked, this, &TfrmVERLISExec::execute);
