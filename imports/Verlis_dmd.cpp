@@ -325,6 +325,23 @@ void TdmdVERLIS::closeLog()
 
 // ---------------------------------------------------------------- execution
 
+FbStatement &TdmdVERLIS::sql(const QString &text)
+{
+    std::shared_ptr<FbStatement> &slot = m_statements[text];
+    if (!slot)
+        slot = std::make_shared<Sql>(m_db, &IBtrnImport, text);
+    return *slot;
+}
+
+QVariant TdmdVERLIS::firstValue(const QString &text, const QVariantList &values)
+{
+    FbStatement &st = sql(text);
+    st.execute(values);
+    const QVariant v = st.next() ? st.value(0) : QVariant();
+    st.close();
+    return v;
+}
+
 void TdmdVERLIS::begin(const VerlisObserver &o, int item, int maximum)
 {
     if (o.phaseStarted)
@@ -364,6 +381,12 @@ bool TdmdVERLIS::item(const QString &prefix, const std::function<void()> &work)
 VerlisResult TdmdVERLIS::execute(const VerlisObserver &o)
 {
     openLog();
+    // Statements prepared for this run go with it, whatever its end.
+    struct ForgetStatements
+    {
+        QHash<QString, std::shared_ptr<FbStatement>> &cache;
+        ~ForgetStatements() { cache.clear(); }
+    } forget{m_statements};
     struct Phase
     {
         int item;
@@ -500,8 +523,8 @@ void TdmdVERLIS::phaseEtablissements(const VerlisObserver &o)
     const auto list = m_ref.DONNEES().ETABLISSEMENTS();
     begin(o, iEtablissements, list.Count());
     m_db->execute(QStringLiteral("delete from F_ETO where UAARNE=:UAARNE"), {m_rne}, &IBtrnImport);
-    Sql ins(m_db, &IBtrnImport,
-            QStringLiteral("insert into F_ETO (UAARNE,ETOCOD,ETOSIG,ETONOM,ETOADR,ETOCPL,ETOBDS,ETOSECT) values "
+    FbStatement &ins =
+        sql(QStringLiteral("insert into F_ETO (UAARNE,ETOCOD,ETOSIG,ETONOM,ETOADR,ETOCPL,ETOBDS,ETOSECT) values "
                            "(:UAARNE,:ETOCOD,:ETOSIG,:ETONOM,:ETOADR,:ETOCPL,:ETOBDS,:ETOSECT)"));
     for (int i = 0; i < list.Count(); ++i) {
         const Etablissement e = list.Items(i);
@@ -521,8 +544,7 @@ void TdmdVERLIS::phaseDivisions(const VerlisObserver &o)
     const auto list = m_ref.DONNEES().DIVISIONS();
     begin(o, iDivisions, list.Count());
     m_db->execute(QStringLiteral("delete from F_DIV where UAARNE=:UAARNE"), {m_rne}, &IBtrnImport);
-    Sql ins(m_db, &IBtrnImport,
-            QStringLiteral("insert into F_DIV (UAARNE,DIVCOD,DIVLIB) values (:UAARNE,:DIVCOD,:DIVLIB)"));
+    FbStatement &ins = sql(QStringLiteral("insert into F_DIV (UAARNE,DIVCOD,DIVLIB) values (:UAARNE,:DIVCOD,:DIVLIB)"));
     for (int i = 0; i < list.Count(); ++i) {
         const Division d = list.Items(i);
         item(QStringLiteral("====> DIVISION (CODE_STRUCTURE=") + d.CODE_STRUCTURE() +
@@ -541,9 +563,8 @@ void TdmdVERLIS::phaseMefs(const VerlisObserver &o)
     const auto list = m_ref.DONNEES().MEFS();
     begin(o, iMef, list.Count());
     m_db->execute(QStringLiteral("delete from F_MEF where UAARNE=:UAARNE"), {m_rne}, &IBtrnImport);
-    Sql ins(m_db, &IBtrnImport,
-            QStringLiteral("insert into F_MEF (UAARNE,MEFCOD,MEFLCF,MEFLCM,MEFLLF) values "
-                           "(:UAARNE,:MEFCOD,:MEFLCF,:MEFLCM,:MEFLLF)"));
+    FbStatement &ins = sql(QStringLiteral("insert into F_MEF (UAARNE,MEFCOD,MEFLCF,MEFLCM,MEFLLF) values "
+                                          "(:UAARNE,:MEFCOD,:MEFLCF,:MEFLCM,:MEFLLF)"));
     for (int i = 0; i < list.Count(); ++i) {
         const Mef m = list.Items(i);
         item(QStringLiteral("====> MEF (CODE_MEF=") + m.CODE_MEF() + QStringLiteral(") non récupéré: "), [&] {
@@ -615,8 +636,7 @@ void TdmdVERLIS::phaseEleves(const VerlisObserver &o)
     }
     m_insResp = std::make_unique<Sql>(
         m_db, &IBtrnResp, QStringLiteral("insert into RESP (ELEVE_ID,TELMORA_ID) values (:ELEVE_ID,:TELMORA_ID)"));
-    m_db->execute(QStringLiteral("update F_ELE set PRESENT='N' where UAARNE=:UAARNE and PRESENT='O'"), {m_rne},
-                  &IBtrnImport);
+    sql(QStringLiteral("update F_ELE set PRESENT='N' where UAARNE=:UAARNE and PRESENT='O'")).execute({m_rne});
 
     // The establishment's pupils by number, with what an import keeps when the export says nothing.
     QHash<QString, Pupil> pupils;
@@ -674,25 +694,25 @@ void TdmdVERLIS::importEleve(const Eleve &e, QHash<QString, Pupil> &pupils)
     const QString codeAd = ad.CODE_RNE().left(8);
     if (!codeAd.isEmpty()) {
         p.etocodAd = codeAd;
-        const QVariant known = m_db->selectValue(QStringLiteral("select count(*) from F_ETO where ETOCOD=:ETOCOD"),
-                                                 {codeAd}, &IBtrnImport);
+        const QVariant known = firstValue(QStringLiteral("select count(*) from F_ETO where ETOCOD=:ETOCOD"), {codeAd});
         if (known.toInt() == 0) {
-            Sql eto(m_db, &IBtrnImport,
-                    QStringLiteral("insert into F_ETO (ETOADR,ETOBDS,ETOCOD,ETONOM,ETOSIG,UAARNE) values "
+            FbStatement &eto =
+                sql(QStringLiteral("insert into F_ETO (ETOADR,ETOBDS,ETOCOD,ETONOM,ETOSIG,UAARNE) values "
                                    "(:etoadr,:etobds,:etocod,:etonom,:etosig,:uaarne)"));
             eto.execute({txt(ad.LIGNE1_ADRESSE(), 25), txt(orElse(ad.LL_COMMUNE_INSEE(), ad.COMMUNE_ETRANGERE()), 24),
                          codeAd, txt(ad.DENOM_COMPL(), 30), txt(ad.SIGLE(), 6), m_rne});
         }
     }
     // The training module, when the export's code is known.
-    const auto mef = m_db->selectRows(QStringLiteral("select MEFLCF,MEFLCM from F_MEF where MEFCOD=:CodeMef"),
-                                      {e.CODE_MEF().left(11)}, &IBtrnImport);
-    if (!mef.isEmpty() && !mef.first().at(0).isNull()) {
-        p.meflcf = txt(mef.first().at(0).toString(), 6);
-        p.meflcm = txt(mef.first().at(1).toString(), 5);
+    FbStatement &mef = sql(QStringLiteral("select MEFLCF,MEFLCM from F_MEF where MEFCOD=:CodeMef"));
+    mef.execute({e.CODE_MEF().left(11)});
+    if (mef.next() && !mef.value(0).isNull()) {
+        p.meflcf = txt(mef.value(0).toString().trimmed(), 6);
+        p.meflcm = txt(mef.value(1).toString().trimmed(), 5);
     }
+    mef.close();
 
-    Sql write(m_db, &IBtrnImport, exists ? kUpdateEleve : kInsertEleve);
+    FbStatement &write = sql(exists ? kUpdateEleve : kInsertEleve);
     write.setParam(QStringLiteral("ELEID"), p.eleid);
     write.setParam(QStringLiteral("UAARNE"), m_rne);
     write.setParam(QStringLiteral("ELENOET"), elenoet);
@@ -716,28 +736,27 @@ void TdmdVERLIS::importEleve(const Eleve &e, QHash<QString, Pupil> &pupils)
 
     // The pupil's own address and telephone, by number within the establishment.
     auto hasAddress = [&] {
-        return !m_db->selectValue(QStringLiteral("select ELENOET from F_EAP where ELENOET=:elenoet and UAARNE=:uaarne"),
-                                  {noet, m_rne}, &IBtrnImport)
+        return !firstValue(QStringLiteral("select ELENOET from F_EAP where ELENOET=:elenoet and UAARNE=:uaarne"),
+                           {noet, m_rne})
                     .isNull();
     };
     const Adresse a = e.ADRESSE();
     if (!(blank(a.LIGNE1_ADRESSE()) && blank(a.COMMUNE_ETRANGERE()) && blank(a.CODE_POSTAL()) &&
           blank(a.CODE_COMMUNE_INSEE()) && blank(a.CODE_DEPARTEMENT()) && blank(a.LIBELLE_POSTAL()))) {
-        Sql eap(m_db, &IBtrnImport,
-                hasAddress()
-                    ? QStringLiteral("update F_EAP SET EAPADRE=:eapadre,EAPCCOM=:eapccom,EAPCLD=:eapcld,"
-                                     "EAPDCOM=:eapdcom,EAPLCOM=:eaplcom where ELENOET=:elenoet and "
-                                     "UAARNE=:uaarne")
-                    : QStringLiteral("insert into F_EAP (EAPADRE,EAPCCOM,EAPCLD,EAPDCOM,EAPLCOM,ELENOET,UAARNE) "
-                                     "values (:eapadre,:eapccom,:eapcld,:eapdcom,:eaplcom,:elenoet,:uaarne)"));
+        FbStatement &eap = sql(
+            hasAddress() ? QStringLiteral("update F_EAP SET EAPADRE=:eapadre,EAPCCOM=:eapccom,EAPCLD=:eapcld,"
+                                          "EAPDCOM=:eapdcom,EAPLCOM=:eaplcom where ELENOET=:elenoet and "
+                                          "UAARNE=:uaarne")
+                         : QStringLiteral("insert into F_EAP (EAPADRE,EAPCCOM,EAPCLD,EAPDCOM,EAPLCOM,ELENOET,UAARNE) "
+                                          "values (:eapadre,:eapccom,:eapcld,:eapdcom,:eaplcom,:elenoet,:uaarne)"));
         eap.execute({txt(a.LIGNE1_ADRESSE(), 32), txt(right(a.CODE_COMMUNE_INSEE(), 3)), txt(a.CODE_POSTAL(), 5),
                      txt(a.CODE_DEPARTEMENT(), 3), txt(orElse(a.LIBELLE_POSTAL(), a.COMMUNE_ETRANGERE()), 27), noet,
                      m_rne});
     }
     if (!(blank(e.TEL_PERSONNEL()) && blank(e.TEL_PORTABLE()) && blank(e.TEL_PROFESSIONNEL()))) {
         const QString tel = phoneDigits(orElse(orElse(e.TEL_PERSONNEL(), e.TEL_PORTABLE()), e.TEL_PROFESSIONNEL()));
-        Sql eap(m_db, &IBtrnImport,
-                hasAddress()
+        FbStatement &eap =
+            sql(hasAddress()
                     ? QStringLiteral("update F_EAP set EAPTEL=:eaptel where ELENOET=:elenoet and UAARNE=:uaarne")
                     : QStringLiteral("insert into F_EAP (EAPTEL,ELENOET,UAARNE) values (:eaptel,:elenoet,:uaarne)"));
         eap.execute({txt(tel), noet, m_rne});
@@ -859,8 +878,8 @@ void TdmdVERLIS::mainGuardian(const ResponsableEleve &r)
     auto f = [&](const char *name) { return pers.value(QLatin1String(name)).toString(); };
     const int ereno = m_main->NewPersonId();
     const QString town = orElse(f("LIBELLE_POSTAL"), f("COMMUNE_ETRANGERE"));
-    Sql ins(m_db, &IBtrnImport,
-            QStringLiteral("insert into F_ERE (ERENO,UAARNE,ERENOM,EREPRE,EREADR,EREADRS,ERECCOM,ERECLD,EREDCOM,"
+    FbStatement &ins =
+        sql(QStringLiteral("insert into F_ERE (ERENO,UAARNE,ERENOM,EREPRE,EREADR,EREADRS,ERECCOM,ERECLD,EREDCOM,"
                            "ERELCOM,EREPAY,ERENP1,EREPP1,EREEP1,ERELP1) values (:ERENO,:UAARNE,:ERENOM,:EREPRE,:EREADR,"
                            ":EREADRS,:ERECCOM,:ERECLD,:EREDCOM,:ERELCOM,:EREPAY,:ERENP1,:EREPP1,:EREEP1,:ERELP1)"));
     const QVariant none(QMetaType(QMetaType::QString));
@@ -876,9 +895,8 @@ void TdmdVERLIS::mainGuardian(const ResponsableEleve &r)
     const QVariant telmoraId = linked ? m_selResp->value(0) : QVariant();
     m_selResp->close();
     if (linked) {
-        m_db->execute(
-            QStringLiteral("update F_ELE set ERENO=:ERENO, ELELI=:ELELI where ELEID=:ELEID and UAARNE=:UAARNE"),
-            {ereno, txt(r.CODE_PARENTE(), 1), telmoraId, m_rne}, &IBtrnImport);
+        sql(QStringLiteral("update F_ELE set ERENO=:ERENO, ELELI=:ELELI where ELEID=:ELEID and UAARNE=:UAARNE"))
+            .execute({ereno, txt(r.CODE_PARENTE(), 1), telmoraId, m_rne});
         m_updResp->execute({ereno, personneId, eleveId});
     }
 }
@@ -903,26 +921,31 @@ void TdmdVERLIS::otherGuardian(const ResponsableEleve &r)
         return; // the pupil has no main guardian to attach the person to
 
     if (respLegal == 2 && !pers.isEmpty()) {
-        Sql upd(m_db, &IBtrnImport,
-                QStringLiteral("update F_ERE set EREAADR=:EREAADR,EREACLD=:EREACLD,EREALCOM=:EREALCOM,"
+        FbStatement &upd =
+            sql(QStringLiteral("update F_ERE set EREAADR=:EREAADR,EREACLD=:EREACLD,EREALCOM=:EREALCOM,"
                                "EREANOM=:EREANOM,EREAPRE=:EREAPRE,EREAPAY=:EREAPAY where ERENO=:ERENO and "
                                "UAARNE=:UAARNE"));
         upd.execute({txt(f("LIGNE1_ADRESSE")), txt(f("CODE_POSTAL")),
                      txt(orElse(f("LIBELLE_POSTAL"), f("COMMUNE_ETRANGERE")), 27), txt(f("NOM")), txt(f("PRENOM")),
                      txt(f("LL_PAYS"), 20), ereno, m_rne});
-        m_db->execute(QStringLiteral("update F_ELE set ELEALI=:ELEALI where ELEID=:ELEID and UAARNE=:UAARNE"),
-                      {txt(r.CODE_PARENTE(), 1), telmoraId, m_rne}, &IBtrnImport);
+        sql(QStringLiteral("update F_ELE set ELEALI=:ELEALI where ELEID=:ELEID and UAARNE=:UAARNE"))
+            .execute({txt(r.CODE_PARENTE(), 1), telmoraId, m_rne});
     }
     if (contact && !pers.isEmpty()) {
-        const auto names = m_db->selectRows(
-            QStringLiteral("select ERENP1,ERENP2,ERENP3 from F_ERE where ERENO=:ERENO and UAARNE=:UAARNE"),
-            {ereno, m_rne}, &IBtrnImport);
+        FbStatement &read =
+            sql(QStringLiteral("select ERENP1,ERENP2,ERENP3 from F_ERE where ERENO=:ERENO and UAARNE=:UAARNE"));
+        read.execute({ereno, m_rne});
+        QStringList names;
+        if (read.next())
+            for (int k = 0; k < 3; ++k)
+                names << read.value(k).toString();
+        read.close();
         if (names.isEmpty())
             return;
         for (int k = 0; k < 3; ++k) {
-            if (!blank(names.first().at(k).toString()))
+            if (!blank(names.at(k)))
                 continue;
-            Sql upd(m_db, &IBtrnImport, QString::fromLatin1(kContactUpdates[k]));
+            FbStatement &upd = sql(QString::fromLatin1(kContactUpdates[k]));
             upd.setParam(QStringLiteral("ERENP"), txt(f("NOM"), 20));
             upd.setParam(QStringLiteral("EREEP"), txt(phoneDigits(f("TEL_PROFESSIONNEL"))));
             upd.setParam(QStringLiteral("ERELP"), txt(r.CODE_PARENTE(), 1));

@@ -99,12 +99,6 @@ private:
         int eleid = 0;
         QVariant sexe, meflcf, meflcm, etocodAd;
     };
-    struct Step
-    {
-        const VerlisObserver &observer;
-        int position = 0;
-        void operator()();
-    };
 
     std::unique_ptr<xml::XmlDocument> loadDocument(const QString &suffix, const QString &root, QString *missing);
     QString checkDocument(const verlis::Parametres &p, const QString &year, const QString &fileSuffix) const;
@@ -131,6 +125,10 @@ private:
     // the item wrote, and is logged as prefix + reason.
     bool item(const QString &prefix, const std::function<void()> &work);
 
+    // The import transaction's statements, prepared once per run.
+    db::FbStatement &sql(const QString &text);
+    QVariant firstValue(const QString &text, const QVariantList &values);
+
     void openLog();
     void log(const QString &message);
     void closeLog();
@@ -146,6 +144,7 @@ private:
     bool m_logged = false;
     QStringList m_entries;
     // Statements reading the work tables, freed before the tables are dropped.
+    QHash<QString, std::shared_ptr<db::FbStatement>> m_statements;
     std::unique_ptr<db::FbStatement> m_insResp, m_selResp, m_updResp, m_insPers, m_selPers;
 };
 
