@@ -3,6 +3,7 @@
 #include "activities/ActList_frm.h"
 #include "imports/Ecole_frm.h"
 #include "imports/Kdm_frm.h"
+#include "imports/Verlis_frm.h"
 #include "medical/MedicalWindows.h"
 #include "people/PeopleWindows.h"
 #include "reports/ImpCahierV1_frm.h"
@@ -24,6 +25,7 @@ void registerSubsystems(frame::TFrameRegistry &frame)
     reports::registerCahierV2(frame);
     reports::registerRegisters(frame);
     statistics::registerStatistics(frame);
+    imports::registerVerlis(frame);
     imports::registerKdm(frame);
     imports::registerEcole(frame);
     yearchange::registerYearChange(frame);

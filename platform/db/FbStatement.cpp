@@ -538,9 +538,15 @@ QByteArray FbStatement::buildInput(IMessageMetadata **metaOut)
             };
             switch (described) {
             case SQL_TEXT:
-            case SQL_VARYING:
-                asText(textOf(), sl.charSet);
+            case SQL_VARYING: {
+                QByteArray bytes = textOf();
+                // Cut to the column's width (single-byte character sets: bytes = characters).
+                if (m_cutText && sl.length > 0 && bytes.size() > qsizetype(sl.length) && sl.charSet != kCharsetUtf8 &&
+                    sl.charSet != kCharsetUnicodeFss)
+                    bytes.truncate(qsizetype(sl.length));
+                asText(bytes, sl.charSet);
                 break;
+            }
             case SQL_SHORT:
             case SQL_LONG:
             case SQL_INT64: {

@@ -116,6 +116,9 @@ public:
     QString sql() const { return m_sql; }
     // false: the text is sent as it is (no ":NAME" processing).
     void setParamCheck(bool check);
+    // true: a text parameter longer than the column it meets is cut to the
+    // column's width instead of failing (imports of outside data).
+    void setCutTextToWidth(bool cut) { m_cutText = cut; }
 
     void prepare();
     void unprepare();
@@ -180,6 +183,7 @@ private:
     QString m_sql;
     QString m_prepareWarning;
     bool m_paramCheck = true;
+    bool m_cutText = false;
     FbParsedSql m_parsed;
     QVector<QVariant> m_params; // by distinct name
     Firebird::IStatement *m_stmt = nullptr;

@@ -24,6 +24,7 @@ private slots:
     void retainingAndSavepoints();
     void typesRoundTrip();
     void win1252Column();
+    void textCutToColumnWidth();
     void proceduresAndGenerators();
     void warningsAreNotErrors();
     void oneShotStatementsAndValueLists();
@@ -284,6 +285,24 @@ void TestStatement::win1252Column()
     // No WIN1252 form: '?', one per character (a surrogate pair is one character).
     QCOMPARE(win1252::encode(QString::fromUtf8("a€\u0080Ω😀b")), QByteArray("a\x80??"
                                                                            "?b"));
+}
+
+void TestStatement::textCutToColumnWidth()
+{
+    TestDb t({"create table T (V varchar(5), C char(3))"});
+    FbTransaction tr(&t.db);
+    FbStatement ins(&t.db, &tr);
+    ins.setSql("insert into T (V, C) values (:V, :C)");
+    // Without the option, too long a text fails as the engine says.
+    QVERIFY_THROWS_EXCEPTION(FbError, ins.execute({QStringLiteral("abcdefg"), QStringLiteral("x")}));
+    ins.setCutTextToWidth(true);
+    ins.execute({QString::fromUtf8("ŒUVRE€€"), QString::fromUtf8("Ωabcd")});
+    FbStatement sel(&t.db, &tr);
+    sel.setSql("select V, C from T");
+    sel.execute();
+    QVERIFY(sel.next());
+    QCOMPARE(sel.value(0).toString(), QString::fromUtf8("ŒUVRE"));
+    QCOMPARE(sel.value(1).toString(), QStringLiteral("?ab")); // no WIN1252 form: '?'
 }
 
 void TestStatement::proceduresAndGenerators()

@@ -1,0 +1,152 @@
+// The VERLIS import of a generated export (2,000 pupils, about 3,000 persons,
+// 4,000 links) into a copy of the empty database, from "Exécuter" to the end
+// of the run, against a baseline on another copy: the same final rows of the
+// eight tables written by prepared inserts in one transaction through our
+// Firebird layer. Prints the time of each phase, the row counts of both and
+// the ratio last.
+//
+//   bench_verlis [pupils]
+
+#include "core/ETelmora.h"
+#include "core/Main_dmd.h"
+#include "imports/Verlis_dmd.h"
+#include "platform/db/FbRuntime.h"
+#include "platform/db/FbStatement.h"
+#include "platform/machine/Machine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+using tlm::db::FbDatabase;
+using tlm::db::FbStatement;
+using tlm::db::FbTransaction;
+
+namespace {
+
+const QStringList kTables = {"F_UAA", "F_ETO", "F_DIV", "F_MEF", "F_TABN", "F_ELE", "F_EAP", "F_ERE"};
+
+QString counts(FbDatabase &db)
+{
+    QStringList out;
+    for (const QString &t : kTables)
+        out << t + "=" + db.selectValue("select count(*) from " + t).toString();
+    return out.join(' ');
+}
+
+// Every row of the tables as the import left them.
+QList<QPair<QString, QPair<QStringList, QList<QVariantList>>>> readRows(FbDatabase &db)
+{
+    QList<QPair<QString, QPair<QStringList, QList<QVariantList>>>> out;
+    FbTransaction tr(&db);
+    for (const QString &t : kTables) {
+        FbStatement st(&db, &tr);
+        st.setSql("select * from " + t);
+        st.execute();
+        QStringList columns;
+        for (int i = 0; i < st.fieldCount(); ++i)
+            columns << st.field(i).name;
+        QList<QVariantList> rows;
+        while (st.next())
+            rows << QVariantList(st.values().begin(), st.values().end());
+        out << qMakePair(t, qMakePair(columns, rows));
+    }
+    tr.commit();
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int pupils = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 2000;
+    QTemporaryDir dir;
+    tlm::db::FbRuntime::configure(dir.filePath("firebird"));
+    tlm::machine::Machine::setRoot(dir.filePath("orv"));
+    QDir().mkpath(dir.filePath("orv"));
+    QDir().mkpath(dir.filePath("tmp"));
+    QDir().mkpath(dir.filePath("in"));
+    const QString zip = dir.filePath("in/ExportXML_TELMORA_0999001A.zip");
+    QProcess gen;
+    gen.start("python3", {TELMORA_SOURCE_DIR "/tests/fixtures/make_verlis_export.py", zip,
+                          QStringLiteral("pupils=%1").arg(pupils)});
+    if (!gen.waitForFinished(300000) || gen.exitCode() != 0) {
+        std::fprintf(stderr, "export: %s\n", gen.readAllStandardError().constData());
+        return 1;
+    }
+    const QString ours = dir.filePath("ours.gdb"), base = dir.filePath("baseline.gdb");
+    for (const QString &f : {ours, base}) {
+        QFile::copy(TELMORA_IMAGE_DIR "/telmora.gdb", f);
+        QFile::setPermissions(f, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    try {
+        tlm::core::TdmdMain main;
+        main.setDatabaseName(ours);
+        main.Connect();
+        tlm::imports::TdmdVERLIS verlis(&main, dir.filePath("tmp"));
+        const QString refusal = verlis.prepare("24", zip);
+        if (!refusal.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(refusal));
+            return 1;
+        }
+        QElapsedTimer t;
+        t.start();
+        QList<qint64> marks;
+        tlm::imports::VerlisObserver obs;
+        obs.phaseStarted = [&](int, int) { marks << t.elapsed(); };
+        obs.committing = [&] { marks << t.elapsed(); };
+        const auto result = verlis.execute(obs);
+        const qint64 oursMs = t.elapsed();
+        marks << oursMs;
+        if (result != tlm::imports::VerlisResult::Done || marks.size() != 11) {
+            std::fprintf(stderr, "the import did not run through\n");
+            return 1;
+        }
+        const QStringList items = tlm::imports::TdmdVERLIS::phaseItems();
+        std::printf("import (%d log entries):\n", int(verlis.logEntries().size()));
+        for (int i = 0; i < items.size(); ++i)
+            std::printf("  %-24s %6lld ms\n", qPrintable(items[i]), marks[i + 1] - marks[i]);
+        std::printf("  %-24s %6lld ms\n  %-24s %6lld ms\n", "drop work tables", marks[10] - marks[9], "commit",
+                    oursMs - marks[10]);
+        std::printf("  total %lld ms\n", oursMs);
+
+        const auto rows = readRows(main.IBTelmora);
+        tlm::core::TdmdMain baseMain;
+        baseMain.setDatabaseName(base);
+        baseMain.Connect();
+        FbDatabase &b = baseMain.IBTelmora;
+        QElapsedTimer bt;
+        bt.start();
+        FbTransaction tr(&b);
+        b.execute("delete from F_TABN", {}, &tr);
+        for (const auto &table : rows) {
+            QStringList marksSql;
+            for (int i = 0; i < table.second.first.size(); ++i)
+                marksSql << "?";
+            FbStatement ins(&b, &tr);
+            ins.setSql("insert into " + table.first + " (" + table.second.first.join(',') + ") values (" +
+                       marksSql.join(',') + ")");
+            for (const QVariantList &row : table.second.second)
+                ins.execute(row);
+        }
+        tr.commit();
+        const qint64 baseMs = bt.elapsed();
+        std::printf("baseline (prepared inserts, one transaction): %lld ms\n", baseMs);
+        const QString a = counts(main.IBTelmora), c = counts(b);
+        std::printf("rows after the import:   %s\nrows after the baseline: %s%s\n", qPrintable(a), qPrintable(c),
+                    a == c ? "" : "  (DIFFER)");
+        std::printf("ratio import/baseline: %.2f\n", double(oursMs) / double(std::max<qint64>(baseMs, 1)));
+        return a == c ? 0 : 1;
+    } catch (const tlm::db::FbError &e) {
+        std::fprintf(stderr, "database: %s\n", qPrintable(e.text()));
+    } catch (const tlm::ETelmora &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+    }
+    return 1;
+}
