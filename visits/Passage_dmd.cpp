@@ -593,7 +593,9 @@ void TdmdPassage::closeAll()
                 d->cancel();
             d->cancelUpdates();
         }
-    for (db::FbTransaction *t : transactions() << &IBtrnLookup)
+    QList<db::FbTransaction *> all = transactions();
+    all << &IBtrnLookup;
+    for (db::FbTransaction *t : all)
         if (t->inTransaction())
             t->rollback();
     for (FbDataSet *d : sets)
