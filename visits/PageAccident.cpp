@@ -44,7 +44,7 @@ TPageAccident::TPageAccident(TfrmPassage *w) : TPassagePage(w, QStringLiteral("t
     top->addWidget(medHeure);
     top->addWidget(new QLabel(QStringLiteral("Lieu")));
     top->addWidget(cbxLieu, 1);
-    grid->addLayout(top, 0, 0, 1, 2);
+    grid->addLayout(top, 0, 0, 1, 3);
 
     auto *les = new QFormLayout;
     cbxSiege = pickCombo("cbxSiege", d.seats());
@@ -76,7 +76,7 @@ TPageAccident::TPageAccident(TfrmPassage *w) : TPassagePage(w, QStringLiteral("t
     memObservations = named("memObsAcc", new QPlainTextEdit);
     memObservations->setMaximumHeight(70);
     obs->addWidget(memObservations);
-    grid->addWidget(named("grpObservations", groupOf(QStringLiteral(" Observations "), obs)), 4, 0, 1, 2);
+    grid->addWidget(named("grpObservations", groupOf(QStringLiteral(" Observations "), obs)), 4, 0, 1, 3);
 
     auto *right = new QVBoxLayout;
     auto *nat = new QHBoxLayout;
@@ -104,13 +104,16 @@ TPageAccident::TPageAccident(TfrmPassage *w) : TPassagePage(w, QStringLiteral("t
         it->setData(Qt::UserRole, i.id);
         it->setCheckState(Qt::Unchecked);
     }
-    lbxType->setMinimumHeight(lbxType->count() * (lbxType->fontMetrics().height() + 4) + 8);
+    // Every type shown without scrolling.
+    lbxType->setMinimumHeight(lbxType->sizeHintForRow(0) * lbxType->count() + 2 * lbxType->frameWidth() + 4);
     typ->addWidget(lbxType);
-    right->addWidget(named("grpType", groupOf(QStringLiteral(" Type "), typ)));
     right->addStretch();
     grid->addLayout(right, 1, 1, 3, 1);
+    auto *types = named("grpType", groupOf(QStringLiteral(" Type "), typ));
+    grid->addWidget(types, 1, 2, 3, 1, Qt::AlignTop);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(2, 2);
 
     grpCirconstances->hide();
     grpDeclaration->hide();

@@ -75,7 +75,7 @@ TDepistView::TDepistView(const QList<PickItem> &requestedBy, const QList<PickIte
         items << row;
     }
     ig->setVerticalSpacing(2);
-    grid->addWidget(named("grpItems", groupOf(QString(), ig)), 0, 1, 3, 1);
+    grid->addWidget(named("grpItems", groupOf(QString(), ig)), 0, 1, 3, 1, Qt::AlignTop);
 
     auto *imc = new QGridLayout;
     edtPoids = named("edtPoids", new QLineEdit);

@@ -80,6 +80,15 @@ QList<int> accidentTypes(Scene &s)
     return out;
 }
 
+// TELMORA_KEEP_PRINTS=<folder> keeps the last document printed, for a look.
+void keepLastPrint(Scene &s, const QString &name)
+{
+    const QString keep = qEnvironmentVariable("TELMORA_KEEP_PRINTS");
+    const QStringList pdfs = s.jobs(QStringLiteral("pdf"));
+    if (!keep.isEmpty() && !pdfs.isEmpty())
+        QFile::copy(s.out.filePath(pdfs.last()), keep + QLatin1Char('/') + name + QStringLiteral(".pdf"));
+}
+
 // Dates of a dialect-1 database come back as timestamps.
 QList<QVariantList> withDates(QList<QVariantList> rows)
 {
@@ -345,6 +354,7 @@ private slots:
                               "Principale : ", "bénin", "Division : "})
             QVERIFY2(json.contains(QString::fromUtf8(t)), t);
         QVERIFY(!json.contains(QStringLiteral("Certificat initial : ")));
+        keepLastPrint(s, QStringLiteral("accident"));
         w->close();
     }
 
@@ -437,6 +447,7 @@ private slots:
         for (const char *t : {"DISPENSE PONCTUELLE ETABLIE PAR L'INFIRMIER(ERE)", "\"ATELIER\"", "OUI", "NON",
                               "LE :", "10/03/2025", "DURAND Léa", "Classe :", "BLANC Anne"})
             QVERIFY2(json.contains(QString::fromUtf8(t)), t);
+        keepLastPrint(s, QStringLiteral("dispense"));
     }
 
     void screening()
@@ -530,6 +541,7 @@ private slots:
         for (const char *t : {"FICHE CONFIDENTIELLE AUX PARENTS", "Collège Test", "DURAND Léa", "Classe :", "6A",
                               "CACHET DE L'ETABLISSEMENT", "REPONSE DE LA FAMILLE OU DU MEDECIN", "BLANC Anne"})
             QVERIFY2(json.contains(QString::fromUtf8(t)), t);
+        keepLastPrint(s, QStringLiteral("avis-parents"));
     }
 
     void staffHasNoPupilPages()
