@@ -528,9 +528,33 @@ void TdmdPassage::writeCertificate(bool checked)
     });
 }
 
+void TdmdPassage::addFamily(db::FbTransaction *trn, const QList<FbDataSet *> &sets, std::function<void()> reopen)
+{
+    m_families.push_back({trn, sets, std::move(reopen)});
+}
+
+QList<db::FbTransaction *> TdmdPassage::transactions() const
+{
+    QList<db::FbTransaction *> out{
+        const_cast<db::FbTransaction *>(&IBtrnPassag), const_cast<db::FbTransaction *>(&PasAR.IBtrn),
+        const_cast<db::FbTransaction *>(&LiaiEl.IBtrn), const_cast<db::FbTransaction *>(&PasMot.IBtrn)};
+    for (const Family &f : m_families)
+        out << f.trn;
+    return out;
+}
+
+QList<FbDataSet *> TdmdPassage::dataSets() const
+{
+    QList<FbDataSet *> out{const_cast<FbDataSet *>(&IBdtsPassag), const_cast<FbDataSet *>(&PasAR.IBdts),
+                           const_cast<FbDataSet *>(&LiaiEl.IBdts), const_cast<FbDataSet *>(&PasMot.IBdts)};
+    for (const Family &f : m_families)
+        out << f.sets;
+    return out;
+}
+
 void TdmdPassage::commitAll()
 {
-    for (db::FbTransaction *t : {&IBtrnPassag, &PasAR.IBtrn, &LiaiEl.IBtrn, &PasMot.IBtrn})
+    for (db::FbTransaction *t : transactions())
         if (t->inTransaction())
             t->commitRetaining();
     m_new = false;
@@ -538,13 +562,13 @@ void TdmdPassage::commitAll()
 
 void TdmdPassage::rollbackAll()
 {
-    for (FbDataSet *d : {&IBdtsPassag, &PasAR.IBdts, &LiaiEl.IBdts, &PasMot.IBdts})
+    for (FbDataSet *d : dataSets())
         if (d->isOpen()) {
             if (d->state() != db::FbDataSetState::Browse)
                 d->cancel();
             d->cancelUpdates();
         }
-    for (db::FbTransaction *t : {&IBtrnPassag, &PasAR.IBtrn, &LiaiEl.IBtrn, &PasMot.IBtrn})
+    for (db::FbTransaction *t : transactions())
         if (t->inTransaction())
             t->rollback();
     if (m_pnum == 0)
@@ -555,20 +579,26 @@ void TdmdPassage::rollbackAll()
     if (m_new && IBdtsPassag.isEmpty())
         insertNewRow();
     openChildren();
+    for (const Family &f : m_families)
+        if (f.reopen)
+            f.reopen();
 }
 
 void TdmdPassage::closeAll()
 {
-    for (FbDataSet *d : {&IBdtsPassag, &PasAR.IBdts, &LiaiEl.IBdts, &PasMot.IBdts})
+    const QList<FbDataSet *> sets = dataSets();
+    for (FbDataSet *d : sets)
         if (d->isOpen()) {
             if (d->state() != db::FbDataSetState::Browse)
                 d->cancel();
             d->cancelUpdates();
         }
-    for (db::FbTransaction *t : {&IBtrnPassag, &PasAR.IBtrn, &LiaiEl.IBtrn, &PasMot.IBtrn, &IBtrnLookup})
+    QList<db::FbTransaction *> all = transactions();
+    all << &IBtrnLookup;
+    for (db::FbTransaction *t : all)
         if (t->inTransaction())
             t->rollback();
-    for (FbDataSet *d : {&IBdtsPassag, &PasAR.IBdts, &LiaiEl.IBdts, &PasMot.IBdts})
+    for (FbDataSet *d : sets)
         d->close();
 }
 

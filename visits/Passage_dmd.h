@@ -191,6 +191,10 @@ public:
     // cached row back, with the same number), so that the nurse may try again.
     void rollbackAll();
     void closeAll();
+    // Families of rows kept by the window's other pages, each in its own
+    // transaction: committed, rolled back and closed with the visit's own;
+    // `reopen` reads them again after a rollback.
+    void addFamily(db::FbTransaction *trn, const QList<db::FbDataSet *> &sets, std::function<void()> reopen);
 
     db::FbTransaction IBtrnPassag;
     db::FbDataSet IBdtsPassag;
@@ -211,6 +215,15 @@ private:
     int m_pnum = 0;
     bool m_new = false;
     QHash<QString, QVariant> m_newDefaults;
+    struct Family
+    {
+        db::FbTransaction *trn;
+        QList<db::FbDataSet *> sets;
+        std::function<void()> reopen;
+    };
+    std::vector<Family> m_families;
+    QList<db::FbTransaction *> transactions() const;
+    QList<db::FbDataSet *> dataSets() const;
 };
 
 } // namespace tlm::visits

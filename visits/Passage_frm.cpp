@@ -12,6 +12,10 @@
 #include "platform/ui/MaskedTimeEdit.h"
 #include "platform/ui/MessageService.h"
 #include "reports/VisitPrints.h"
+#include "visits/PageAccident.h"
+#include "visits/PageAvis.h"
+#include "visits/PageDepist.h"
+#include "visits/PageDispense.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -606,6 +610,12 @@ TfrmPassage::TfrmPassage(core::TdmdMain *main, const Opening &o, QWidget *parent
         addPage(tbsPassag = new TPagePassage(this));
         addPage(tbsBesoin = new TPageBesoin(this));
         addPage(tbsConfid = new TPageConfid(this));
+        addPage(tbsAcc = new TPageAccident(this));
+        if (isPupil()) {
+            addPage(tbsDisp = new TPageDispense(this));
+            addPage(tbsDepist = new TPageDepist(this));
+            addPage(tbsAvis = new TPageAvis(this));
+        }
 
         if (o.mode == QLatin1Char('N'))
             openNew();
@@ -738,6 +748,21 @@ void TfrmPassage::focusForMode()
         page = tbsConfid;
         focus = m == QLatin1Char('Y') ? tbsConfid->edtSymptomes
                                       : (m == QLatin1Char('S') ? tbsConfid->edtSoins : tbsConfid->edtObservations);
+        break;
+    case 'C':
+        page = tbsAcc;
+        focus = tbsAcc->medDate;
+        break;
+    case 'I':
+    case 'E':
+    case 'V':
+        // The pupil's pages; a staff member's visit stays on "Passage".
+        if (TPassagePage *pupilPage = m == QLatin1Char('I')   ? static_cast<TPassagePage *>(tbsDisp)
+                                      : m == QLatin1Char('E') ? static_cast<TPassagePage *>(tbsDepist)
+                                                              : static_cast<TPassagePage *>(tbsAvis)) {
+            page = pupilPage;
+            focus = nullptr;
+        }
         break;
     default:
         break;

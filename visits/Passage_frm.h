@@ -33,6 +33,10 @@ class MaskedTimeEdit;
 namespace tlm::visits {
 
 class TfrmPassage;
+class TPageAccident;
+class TPageDispense;
+class TPageDepist;
+class TPageAvis;
 
 // One page of the visit window.
 class TPassagePage : public QWidget
@@ -188,7 +192,11 @@ public:
     enum PageIndex {
         PagePassag = 0,
         PageBesoin = 1,
-        PageConfid = 2
+        PageConfid = 2,
+        PageAcc = 3,
+        PageDisp = 4,
+        PageDepist = 5,
+        PageAvis = 6
     };
 
     TdmdPassage &dmd() { return *m_dmd; }
@@ -204,6 +212,11 @@ public:
     TPagePassage *tbsPassag = nullptr;
     TPageBesoin *tbsBesoin = nullptr;
     TPageConfid *tbsConfid = nullptr;
+    TPageAccident *tbsAcc = nullptr;
+    // Pupils only (null for staff).
+    TPageDispense *tbsDisp = nullptr;
+    TPageDepist *tbsDepist = nullptr;
+    TPageAvis *tbsAvis = nullptr;
     QPushButton *bbtOk = nullptr, *bbtAnnuler = nullptr, *bbtAide = nullptr;
     QLabel *lblValidation = nullptr, *lblInfirmier = nullptr;
     QList<TPassagePage *> pages() const { return m_pages; }

@@ -2,7 +2,7 @@
 // modes, the save steps and their refusals, the pages' rules, the notice and
 // the confidential notes printed on a folder printer.
 
-#include "VisitFixture.h"
+#include "PassageScene.h"
 
 #include "platform/base/Clock.h"
 #include "platform/ui/MaskedDateEdit.h"
@@ -29,69 +29,9 @@
 using namespace tlm;
 using ui::MessageService;
 using visits::TfrmPassage;
+using visitstest::Scene;
 
 namespace {
-
-struct Scene
-{
-    visitstest::Visits v;
-    testsupport::FakeHost host{&v.dmd};
-    QTemporaryDir out;
-
-    Scene()
-    {
-        MessageService::setRecording(true);
-        MessageService::clearTranscript();
-        MessageService::clearAnswers();
-        base::Clock::setFixed(QDateTime(QDate(2025, 3, 10), QTime(10, 20)));
-        host.context().setCurrentEtab(v.rne, 1);
-        host.context().setUser(QStringLiteral("anne"), v.nurse);
-        host.context().setPrinterName(QStringLiteral("dir:") + out.path());
-    }
-    ~Scene() { base::Clock::reset(); }
-
-    TfrmPassage *open(QChar mode = QLatin1Char('N'), int pnum = 0, int person = 0, QChar kind = QLatin1Char('E'))
-    {
-        TfrmPassage::Opening o;
-        o.etab = v.rne;
-        o.userMifId = host.context().UserMifId();
-        o.personId = person ? person : v.pupilId;
-        o.personKind = kind;
-        o.mode = mode;
-        o.visitNumber = pnum;
-        auto *w = new TfrmPassage(&v.dmd, o);
-        host.addChild(w);
-        return w;
-    }
-    int storedVisit(const QString &nature = QStringLiteral("P"), int nurse = -1, int person = 0)
-    {
-        test::TestDatabase::Visit t;
-        t.persnum = person ? person : v.pupilId;
-        t.rne = v.rne;
-        t.nurse = nurse < 0 ? v.nurse : nurse;
-        t.date = QDate(2025, 3, 10);
-        t.nature = nature;
-        t.motifs = {20};
-        return v.tdb().addVisit(t);
-    }
-    static QStringList texts()
-    {
-        QStringList out;
-        for (const auto &r : MessageService::transcript())
-            out << r.text;
-        return out;
-    }
-    QStringList jobs(const QString &ext) const
-    {
-        return QDir(out.path()).entryList({QStringLiteral("*.") + ext}, QDir::Files, QDir::Name);
-    }
-    QString lastJson() const
-    {
-        QFile f(out.filePath(jobs(QStringLiteral("json")).value(0)));
-        f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll());
-    }
-};
 
 void pickNeed(TfrmPassage *w, int row = 0)
 {
