@@ -144,6 +144,17 @@ QString TdmdAnnPrec::personName()
     return rows[0][0].toString().trimmed() + QLatin1Char(' ') + rows[0][1].toString().trimmed();
 }
 
+QList<visits::PickItem> TdmdAnnPrec::codes(const QString &tabnat)
+{
+    QList<visits::PickItem> out;
+    const QList<QVariantList> rows = m_main->IBTelmora.selectRows(
+        QStringLiteral("select TABCOD, TABLIL from F_TABNI where TABNAT=:TABNAT order by TABLIL"), {tabnat},
+        &IBtrnAnnPrec);
+    for (const QVariantList &r : rows)
+        out.append({r.value(0).toString().trimmed(), r.value(1).toString().trimmed()});
+    return out;
+}
+
 TdmdAnnPrec::Weight TdmdAnnPrec::weightTexts(const QString &poids, const QString &taille)
 {
     Weight w;

@@ -7,6 +7,7 @@
 #include "platform/db/FbDataSet.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/db/FbQuery.h"
+#include "visits/Passage_dmd.h"
 
 #include <QObject>
 #include <QStringList>
@@ -42,6 +43,9 @@ public:
     bool isPupil() const { return m_kind == QLatin1Char('E'); }
     QString personName();
     void close();
+    // A nomenclature of F_TABNI by label, retired rows included: an archived
+    // screening may name a code no longer offered.
+    QList<visits::PickItem> codes(const QString &tabnat);
 
     bool hasNotes() const;
     bool hasScreening() const { return IBdtsDepistage.isOpen() && !IBdtsDepistage.isEmpty(); }

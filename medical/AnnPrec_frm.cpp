@@ -94,13 +94,19 @@ QString TfrmChoixAnnee::year() const
 // ------------------------------------------------------------------ archived screening
 
 TfrmDepistageHisto::TfrmDepistageHisto(db::FbDataSet *screening, int pnum, const QString &caption, const QString &name,
-                                       report::ReportPrinter *printer, QWidget *parent)
+                                       report::ReportPrinter *printer, const QList<visits::PickItem> &requestedBy,
+                                       const QList<visits::PickItem> &noticeBy, const QString &weight,
+                                       const QString &height, QWidget *parent)
     : QDialog(parent), m_ds(screening), m_pnum(pnum), m_name(name), m_printer(printer)
 {
     setObjectName(QStringLiteral("frmDepistageHisto"));
     setWindowTitle(caption);
     auto *v = new QVBoxLayout(this);
-    addScreeningPage(v);
+    view = new visits::TDepistView(requestedBy, noticeBy, this);
+    view->setScreening(screening, pnum, weight, height, true);
+    // The observations are opened by the dialog's own button below.
+    view->bbtObservations->hide();
+    v->addWidget(view);
     auto *box = new QDialogButtonBox;
     bbtObservations =
         named(box->addButton(QStringLiteral("Observations"), QDialogButtonBox::ActionRole), "bbtObservations");
@@ -111,15 +117,6 @@ TfrmDepistageHisto::TfrmDepistageHisto(db::FbDataSet *screening, int pnum, const
         visits::TfrmDepistObs dlg(m_ds, m_pnum, m_name, m_printer, true, this);
         execObservations(dlg);
     });
-    resize(560, 420);
-}
-
-void TfrmDepistageHisto::addScreeningPage(QVBoxLayout *layout)
-{
-    // The visit window's screening page is not in this build yet: once it is,
-    // its read-only copy on m_ds goes here. Until then the archived
-    // observations are reached through the button below.
-    layout->addStretch();
 }
 
 // ------------------------------------------------------------------ window
@@ -288,8 +285,14 @@ void TfrmAnnPrec::showScreening()
     try {
         const QString caption = QStringLiteral("Dépistage pour le passage du ") + visitDate() + QStringLiteral(" à ") +
                                 m_dmd->IBqryPassages.text(QStringLiteral("PHA"));
+        QString weight, height;
+        if (m_dmd->hasWeight()) {
+            weight = m_dmd->IBqryImc.text(QStringLiteral("IMCPOIDS"));
+            height = m_dmd->IBqryImc.text(QStringLiteral("IMCTAILLE"));
+        }
         TfrmDepistageHisto dlg(&m_dmd->IBdtsDepistage, m_dmd->currentVisit(), caption, m_dmd->personName(),
-                               context() ? &context()->ReportPrinter() : nullptr, this);
+                               context() ? &context()->ReportPrinter() : nullptr, m_dmd->codes(QStringLiteral("DD")),
+                               m_dmd->codes(QStringLiteral("AF")), weight, height, this);
         execDialog(dlg);
     } catch (...) {
         ui::MessageService::showError(QStringLiteral("Impossible d'éditer les dépistages"));

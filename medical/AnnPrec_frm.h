@@ -5,6 +5,7 @@
 
 #include "frame/ChildWindow.h"
 #include "medical/AnnPrec_dmd.h"
+#include "visits/PageDepist.h"
 
 #include <QDialog>
 
@@ -47,16 +48,18 @@ class TfrmDepistageHisto : public QDialog
 {
     Q_OBJECT
 public:
+    // The visit window's screening view on the archived row, read-only, with
+    // the pick lists it names its codes with and the visit's weight and height.
     TfrmDepistageHisto(db::FbDataSet *screening, int pnum, const QString &caption, const QString &name,
-                       report::ReportPrinter *printer, QWidget *parent = nullptr);
+                       report::ReportPrinter *printer, const QList<visits::PickItem> &requestedBy,
+                       const QList<visits::PickItem> &noticeBy, const QString &weight, const QString &height,
+                       QWidget *parent = nullptr);
+    visits::TDepistView *view = nullptr;
     QPushButton *bbtObservations = nullptr, *bbtFermer = nullptr;
     // The observations dialog is run through this hook (tests look at it).
     std::function<void(QDialog &)> execObservations = [](QDialog &d) { d.exec(); };
 
 private:
-    // Where the read-only copy of the visit window's screening page goes
-    // (its two lists, four boxes and eleven items, every box disabled).
-    void addScreeningPage(QVBoxLayout *layout);
     db::FbDataSet *m_ds;
     int m_pnum;
     QString m_name;

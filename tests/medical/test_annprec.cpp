@@ -9,6 +9,8 @@
 #include "visits/Dialogs_frm.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -172,6 +174,17 @@ private slots:
         w->execDialog = [&](QDialog &d) {
             auto &dep = static_cast<medical::TfrmDepistageHisto &>(d);
             QCOMPARE(dep.windowTitle(), QStringLiteral("Dépistage pour le passage du 03/03/2024 à 10:00"));
+            // the visit window's screening view, every box shown as stored and none changeable
+            int ticked = 0;
+            for (const auto &row : dep.view->items)
+                for (QCheckBox *box : row) {
+                    QVERIFY(!box->isEnabled());
+                    ticked += box->isChecked() ? 1 : 0;
+                }
+            QCOMPARE(ticked, 2); // hearing and sight done
+            QVERIFY(!dep.view->chkSM->isEnabled() && !dep.view->cbxDemande->isEnabled());
+            QCOMPARE(dep.view->edtPoids->text(), QStringLiteral("32,5"));
+            QVERIFY(!dep.view->edtPoids->isEnabled());
             dep.execObservations = [&](QDialog &o) {
                 auto &obs = static_cast<visits::TfrmDepistObs &>(o);
                 QCOMPARE(obs.memObservations->toPlainText(), QStringLiteral("Vue à contrôler"));

@@ -309,7 +309,7 @@ int TestDatabase::addHistoryVisit(const HistoryVisit &v)
                      {pnum, v.persnum, text(v.poids), text(v.taille)});
     if (v.depistage)
         m_db.execute(QStringLiteral("insert into H_DEPINF (PNUM,DEPOUIE,DEPVUE,DEPSM,DEPI,DEPOBS) "
-                                    "values (?,'O','O','E','A',?)"),
+                                    "values (?,'E','E','O','N',?)"),
                      {pnum, text(v.depistageObs)});
     commit();
     return pnum;
