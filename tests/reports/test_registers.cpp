@@ -428,7 +428,7 @@ private slots:
     {
         Site s;
         const int a = s.pupil(QStringLiteral("ALBERT"), QStringLiteral("3A"));
-        const int b = s.pupil(QStringLiteral("BERNARD"), QStringLiteral("3A"));
+        s.pupil(QStringLiteral("BERNARD"), QStringLiteral("3A"));
         const int c = s.pupil(QStringLiteral("CLEMENT"), QStringLiteral("3B"));
         s.pupil(QStringLiteral("PARTI"), QStringLiteral("3A"), QStringLiteral("N"));
         s.pupil(QStringLiteral("GUILLEMET"), QStringLiteral("3'A"));
@@ -472,7 +472,7 @@ private slots:
         frm.documentBox(0)->setChecked(true);
         frm.okButton()->click();
         QCOMPARE(transcriptTexts(), (QStringList{"La date de fin doit être supérieure ou égale à la date de début",
-                                          "La date de fin doit être supérieure ou égaleà la date de début"}));
+                                                 "La date de fin doit être supérieure ou égaleà la date de début"}));
         QCOMPARE(ui::MessageService::transcript().value(0).type, ui::MsgType::Error);
         QCOMPARE(pv.models.size(), size_t(2));
         QCOMPARE(s.jobs(), 0);
@@ -520,7 +520,7 @@ private slots:
         for (const char *action : {"mniDispenses", "mniRegAcc"})
             QVERIFY(host.runCommand(QLatin1String(action)));
         QCOMPARE(transcriptTexts(), (QStringList{"Impossible d'établir la liste des divisions",
-                                          "Impossible d'établir l'ordre des accidents"}));
+                                                 "Impossible d'établir l'ordre des accidents"}));
         QCOMPARE(ui::MessageService::transcript().value(0).type, ui::MsgType::Error);
     }
 };

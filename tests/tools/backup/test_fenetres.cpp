@@ -384,7 +384,7 @@ void TestFenetres::restoreRoundTripAndHistory()
 void TestFenetres::threeDatabasesNoneTicked()
 {
     QStringList bases;
-    for (const QString &name : {"Un", "Deux", "Trois"}) {
+    for (const QString &name : QStringList{"Un", "Deux", "Trois"}) {
         const QString path = "C:\\Trois\\Data\\" + name + ".gdb";
         ForceDirectories("C:\\Trois\\Data");
         QVERIFY(QFile::copy(tlm::test::TestDatabase::imagePath(), NativePath(path)));

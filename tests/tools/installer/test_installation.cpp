@@ -86,8 +86,8 @@ private slots:
 
         const QString zip = package("APPLI");
         const QStringList names = f.entries(zip);
-        for (const QString &n :
-             {"Param.txt", "APPLI.inf", "ModeLocal", "APPLI/ListUtil.dat", "APPLI/ListGDB.dat", "APPLI/UNINS000.exe"})
+        for (const QString &n : QStringList{"Param.txt", "APPLI.inf", "ModeLocal", "APPLI/ListUtil.dat",
+                                            "APPLI/ListGDB.dat", "APPLI/UNINS000.exe"})
             QVERIFY2(names.contains(n), qPrintable(names.join(",")));
         QCOMPARE(QString::fromUtf8(f.entry(zip, "APPLI/ListUtil.dat")).trimmed(), QString("APPLIUSER"));
         QCOMPARE(QString::fromUtf8(f.entry(zip, "APPLI/ListGDB.dat")).trimmed(), QString("C:\\Appli\\Data\\appli.gdb"));
