@@ -149,7 +149,7 @@ private slots:
         bool circumstanceChosen = false;
         for (const QString &c : clicks) {
             if (c.startsWith(QLatin1Char('+')) || c.startsWith(QLatin1Char('-'))) {
-                QCheckBox *box = c.mid(1) == QLatin1String("Bénin") ? p->chkBenin : p->chkDeclare;
+                QCheckBox *box = c.mid(1) == QStringLiteral("Bénin") ? p->chkBenin : p->chkDeclare;
                 QCOMPARE(box->isChecked(), c.startsWith(QLatin1Char('-')));
                 box->click();
             } else {
