@@ -50,6 +50,9 @@ public:
     // The health staff list (one for the program) brought forward, or opened;
     // null when it could not be opened (the frame has said why).
     virtual TChildWindow *OpenHealthStaffList() = 0;
+    // The pupils ('E') or staff ('P') list of the current establishment
+    // brought forward, or opened; throws ETelmora when it cannot be opened.
+    virtual void OpenPersonList(QChar kind) = 0;
     // The windows of the current establishment refresh / place themselves.
     virtual void RefreshListWindows() = 0;
     virtual void LocatePerson(int id) = 0;

@@ -366,6 +366,8 @@ void TfrmMain::buildActions()
              req.kind = ChildKind::Synthesis;
              try {
                  openFromFactory(ChildKind::Synthesis, req);
+             } catch (const ETelmora &) {
+                 throw; // the window's own text ("Impossible d'ouvrir le fichier des passages")
              } catch (...) {
                  throw ETelmora(QStringLiteral("Impossible d'ouvrir la synthèse des passages"));
              }
@@ -925,6 +927,11 @@ void TfrmMain::openListWindow(ChildKind kind)
     }
 }
 
+void TfrmMain::OpenPersonList(QChar kind)
+{
+    openListWindow(kind == QLatin1Char('P') ? ChildKind::StaffList : ChildKind::PupilList);
+}
+
 void TfrmMain::OpenVisitWindow(QChar mode, int visitNumber)
 {
     if (childWindows().size() > 10) {
@@ -995,6 +1002,8 @@ void TfrmMain::OpenVisitHistory()
     }
     try {
         openFromFactory(ChildKind::History, ChildRequest{});
+    } catch (const ETelmora &) {
+        throw; // the window's own text ("Impossible d'ouvrir l'historique" when its queries fail)
     } catch (...) {
         throw ETelmora(QStringLiteral("Impossible d'ouvrir l'historique des passages"));
     }

@@ -70,6 +70,7 @@ public:
     void OpenPreviousYears() override;
     void OpenMedicalRecord(QChar page) override;
     TChildWindow *OpenHealthStaffList() override;
+    void OpenPersonList(QChar kind) override;
     void RefreshListWindows() override;
     void LocatePerson(int id) override;
     void BuildEtabMenu() override;

@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -165,26 +164,13 @@ void TfrmSynthese::activateColumn(int column)
         return;
     }
     host()->setCurrentPerson(person, kind);
-    bringListForward(kind);
-    host()->LocatePerson(person);
-}
-
-void TfrmSynthese::bringListForward(QChar kind)
-{
-    // The list window of the establishment, when open, comes to the front.
-    QMdiArea *area = mdiArea();
-    if (!area)
+    try {
+        host()->OpenPersonList(kind);
+    } catch (const ETelmora &e) {
+        core::showFailure(e);
         return;
-    const frame::ChildKind wanted =
-        kind == QLatin1Char('P') ? frame::ChildKind::StaffList : frame::ChildKind::PupilList;
-    for (QMdiSubWindow *s : area->subWindowList()) {
-        auto *w = qobject_cast<frame::TChildWindow *>(s);
-        if (w && w->kind() == wanted && w->tag() == tag()) {
-            w->showNormal();
-            area->setActiveSubWindow(w);
-            return;
-        }
     }
+    host()->LocatePerson(person);
 }
 
 void TfrmSynthese::activated()

@@ -49,7 +49,6 @@ protected:
 
 private:
     void showCurrentRow();
-    void bringListForward(QChar kind);
 
     std::unique_ptr<TdmdSynthese> m_dmd;
     std::unique_ptr<db::FbTableModel> m_model;

@@ -59,6 +59,19 @@ void FakeHost::OpenMedicalRecord(QChar page)
     calls << QStringLiteral("OpenMedicalRecord(%1)").arg(page);
 }
 
+void FakeHost::OpenPersonList(QChar kind)
+{
+    calls << QStringLiteral("OpenPersonList(%1)").arg(kind);
+    const frame::ChildKind wanted =
+        kind == QLatin1Char('P') ? frame::ChildKind::StaffList : frame::ChildKind::PupilList;
+    for (QMdiSubWindow *s : m_area.subWindowList())
+        if (auto *w = qobject_cast<frame::TChildWindow *>(s); w && w->kind() == wanted) {
+            m_area.setActiveSubWindow(w);
+            return;
+        }
+    open(wanted);
+}
+
 frame::TChildWindow *FakeHost::OpenHealthStaffList()
 {
     calls << QStringLiteral("OpenHealthStaffList");

@@ -32,6 +32,7 @@ public:
     void OpenPreviousYears() override;
     void OpenMedicalRecord(QChar page) override;
     frame::TChildWindow *OpenHealthStaffList() override;
+    void OpenPersonList(QChar kind) override;
     void RefreshListWindows() override;
     void LocatePerson(int id) override;
     void BuildEtabMenu() override;

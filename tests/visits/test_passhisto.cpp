@@ -7,6 +7,7 @@
 
 #include "mainwin/Main_frm.h"
 #include "platform/base/Clock.h"
+#include "platform/db/ETelmora.h"
 #include "platform/db/FbTableModel.h"
 #include "platform/ui/MessageService.h"
 #include "support/FakeHost.h"
@@ -339,7 +340,57 @@ private slots:
                  QStringLiteral("Toux"));
         QCOMPARE(w->dmd().currentVisit(), first);
         QCOMPARE(w->dmd().IBqryPassag.text(QStringLiteral("PSY")), QStringLiteral("Toux"));
+
+        // The page columns reach the visit window's pages: "Dispense" its
+        // exemption page, "Soins donnés" the confidential page on the care field.
+        const auto openedOn = [&](QTableView *grid, const QString &field) {
+            qDeleteAll(frm.findChildren<visits::TfrmPassage *>()); // closed windows wait for the event loop
+            w->openVisit(grid, indexOf(grid, field, 0).column());
+            auto *opened = frm.findChild<visits::TfrmPassage *>();
+            const QString page = opened ? opened->pgcPassage->tabText(opened->pgcPassage->currentIndex()) : QString();
+            QWidget *focus = opened ? opened->focusWidget() : nullptr;
+            if (opened)
+                opened->close();
+            return std::pair{page, focus};
+        };
+        QCOMPARE(openedOn(w->grdPassag, QStringLiteral("DISPENSE")).first, QStringLiteral("Dispense(s)"));
+        w->chkConfid->click();
+        auto [page, focus] = openedOn(w->grdConfid, QStringLiteral("PSD"));
+        QCOMPARE(page, QStringLiteral("Confidentiel"));
+        QVERIFY(focus && focus->objectName() == QStringLiteral("edtSoins"));
         base::Clock::reset();
+    }
+
+    // When their queries fail, the history and the synthesis say so in
+    // their own words, not in the frame's generic opening failure.
+    void queryFailuresKeepTheirOwnText()
+    {
+        Scene s;
+        s.visit(QDate(2025, 3, 1), QStringLiteral("10:00"));
+        s.v.dmd.Disconnect();
+        s.v.tdb().db().executeImmediate(QStringLiteral("drop table F_DISPEL"));
+        s.v.tdb().db().executeImmediate(QStringLiteral("alter table F_IND drop AIPREN"));
+        s.v.tdb().commit();
+        s.v.dmd.Connect();
+        mainwin::TfrmMain frm(&s.v.dmd);
+        frm.terminate = [](int) {};
+        visits::registerVisitWindows(frm);
+        frm.context().setCurrentEtab(s.v.rne, 0);
+        frm.context().setUser(QStringLiteral("anne"), s.v.nurse);
+        frm.setTag(1);
+        frm.context().setCurrentPerson(s.v.pupilId, QLatin1Char('E'));
+        const auto failure = [](const std::function<void()> &open) {
+            try {
+                open();
+            } catch (const ETelmora &e) {
+                return e.message();
+            }
+            return QString();
+        };
+        QCOMPARE(failure([&] { frm.OpenVisitHistory(); }), QStringLiteral("Impossible d'ouvrir l'historique"));
+        QCOMPARE(failure([&] { frm.action(QStringLiteral("mniSynthese"))->trigger(); }),
+                 QStringLiteral("Impossible d'ouvrir le fichier des passages"));
+        QVERIFY(frm.findChildren<frame::TChildWindow *>().isEmpty());
     }
 };
 

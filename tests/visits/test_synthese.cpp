@@ -3,6 +3,9 @@
 
 #include "VisitFixture.h"
 
+#include "mainwin/Main_frm.h"
+#include "people/PeopleWindows.h"
+#include "people/PersonList_frm.h"
 #include "platform/base/Clock.h"
 #include "platform/db/FbTableModel.h"
 #include "platform/ui/MaskedDateEdit.h"
@@ -151,11 +154,11 @@ private slots:
             int person;
         };
         const Case cases[] = {
-            {0, "NOM", QStringLiteral("LocatePerson(%1)").arg(s.v.pupilId), s.v.pupilId},
-            {0, "CLASSE", QStringLiteral("LocatePerson(%1)").arg(s.v.pupilId), s.v.pupilId},
+            {0, "NOM", QStringLiteral("OpenPersonList(E);LocatePerson(%1)").arg(s.v.pupilId), s.v.pupilId},
+            {0, "CLASSE", QStringLiteral("OpenPersonList(E);LocatePerson(%1)").arg(s.v.pupilId), s.v.pupilId},
             {0, "PDA", QStringLiteral("OpenVisitWindow(M,%1)").arg(pupilVisit), s.v.pupilId},
             {0, "PHA", QStringLiteral("OpenVisitWindow(A,%1)").arg(pupilVisit), s.v.pupilId},
-            {2, "PRENOM", QStringLiteral("LocatePerson(%1)").arg(s.v.staffId), s.v.staffId},
+            {2, "PRENOM", QStringLiteral("OpenPersonList(P);LocatePerson(%1)").arg(s.v.staffId), s.v.staffId},
             {2, "PHA", QStringLiteral("OpenVisitWindow(A,%1)").arg(staffVisit), s.v.staffId},
             {1, "NOM", QString(), 0}, // gone: nobody is selected
             {1, "PDA", QStringLiteral("OpenVisitWindow(M,%1)").arg(goneVisit), gone},
@@ -196,6 +199,35 @@ private slots:
         w->bbtRafraichir->click();
         QCOMPARE(MessageService::transcript().size(), 1);
         QCOMPARE(MessageService::transcript().first().text, QStringLiteral("'31/02/24' n'est pas une date correcte"));
+    }
+
+    // On the real frame, a pupil's name opens the pupils list when none is
+    // open, positioned on the pupil.
+    void aNameOpensThePupilsList()
+    {
+        Scene s;
+        const int other = s.v.pupil(QStringLiteral("AUTRE"), QStringLiteral("Jean"));
+        s.visit(s.v.pupilId, QDate(2024, 10, 3), QStringLiteral("08:00"));
+        mainwin::TfrmMain frm(&s.v.dmd);
+        frm.terminate = [](int) {};
+        people::registerPeopleWindows(frm);
+        visits::registerVisitWindows(frm);
+        frm.context().setCurrentEtab(s.v.rne, 0);
+        frm.context().setUser(QStringLiteral("anne"), s.v.nurse);
+        frm.context().setCurrentPerson(other, QLatin1Char('E'));
+        frm.setTag(1);
+        frm.show();
+        frm.action(QStringLiteral("mniSynthese"))->trigger();
+        auto *w = frm.findChild<TfrmSynthese *>();
+        QVERIFY(w);
+        QVERIFY(!frm.findChild<people::TfrmPersonList *>());
+        w->grdSynthese->setCurrentIndex(w->grdSynthese->model()->index(0, columnOf(w, "NOM")));
+        w->bbtOk->click();
+        auto *list = frm.findChild<people::TfrmPersonList *>();
+        QVERIFY(list);
+        QCOMPARE(list->kind(), ChildKind::PupilList);
+        QCOMPARE(list->currentValue(QStringLiteral("ELEID")).toInt(), s.v.pupilId);
+        QCOMPARE(frm.context().CurrentPersonId(), s.v.pupilId);
     }
 };
 
