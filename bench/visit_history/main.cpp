@@ -1,10 +1,11 @@
 // Opens the visit history of the pupil with most visits and the day
-// synthesis over the whole school year of an establishment of 2,000 pupils
-// and 15,000 visits, each against one plain statement giving the same
+// synthesis over the whole school year of the demo establishment (2,000
+// pupils, 15,000 visits), each against one plain statement giving the same
 // columns; prints the times and, last, their ratios (run by hand:
 //   build/bench/visit_history/bench_visit_history).
 
 #include "core/Main_dmd.h"
+#include "database/demo/DemoGenerator.h"
 #include "platform/db/FbRuntime.h"
 #include "support/TestDatabase.h"
 #include "visits/PassHisto_dmd.h"
@@ -68,36 +69,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(tdb.error()));
         return 1;
     }
-    const QString rne = QStringLiteral("0330001A");
-    tdb.addEtab(rne, QStringLiteral("Collège"));
+    // The demo establishment: 2,000 pupils, 15,000 visits of one school year.
+    tlm::demo::DemoOptions o;
+    o.pupils = 2000;
+    o.visits = 15000;
+    o.staff = 120;
+    o.schoolYear = 2024;
+    o.today = QDate(2025, 6, 20);
+    tlm::demo::generateDemo(tdb.db(), o);
     auto &db = tdb.db();
-    for (int i = 1; i <= 2000; ++i)
-        db.execute(
-            QStringLiteral("insert into F_ELE (ELEID,ELENOM,ELEPRE,UAARNE,PRESENT,DIVCOD) values (?,?,?,?,'O','6A')"),
-            {i, QStringLiteral("NOM%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("P"), rne});
-    // Pupil 1 comes most often (one visit in ten); the others share the rest.
-    const QDate start(2024, 9, 2);
-    for (int v = 1; v <= 15000; ++v) {
-        const int person = v % 10 == 0 ? 1 : 2 + v % 1999;
-        const QString nature =
-            v % 50 == 0 ? QStringLiteral("E") : (v % 37 == 0 ? QStringLiteral("H") : QStringLiteral("P"));
-        db.execute(
-            QStringLiteral("insert into F_PASSAG (PNUM,PERSNUM,PERSCAT,PNAT,UAARNE,PDA,PHA,PHD,DESTID,PDIVCOD) "
-                           "values (?,?,'E',?,?,?,?,'10:30',1,'6A')"),
-            {v, person, nature, rne, start.addDays(v % 300),
-             QStringLiteral("%1:%2").arg(8 + v % 9, 2, 10, QLatin1Char('0')).arg(v % 60, 2, 10, QLatin1Char('0'))});
-        if (v % 3 == 0)
-            db.execute(QStringLiteral("insert into F_PASAR (PNUM,ARID) values (?,'01')"), {v});
-        if (v % 7 == 0)
-            db.execute(QStringLiteral("insert into F_DISPEL (DISPI,PNUM,DISPDD,DISPDF,DISPMF) values (3,?,?,?,'02')"),
-                       {v, start, start});
-        if (v % 4 == 0)
-            db.execute(QStringLiteral("insert into F_DEPINF (PNUM,DEPOUIE,DEPVUE) values (?,'E','A')"), {v});
-        if (v % 8 == 0)
-            db.execute(QStringLiteral("insert into F_IMC (PNUM,ELEID,IMCPOIDS) values (?,?,'40')"), {v, person});
-        if (v % 5 == 0)
-            db.execute(QStringLiteral("insert into F_PASAVI (PNUM,AVISID,RETOUR) values (?,1,'N')"), {v});
-    }
+    const QString rne = db.selectValue(QStringLiteral("select first 1 UAARNE from F_PASSAG group by UAARNE "
+                                                      "order by count(*) desc"))
+                            .toString();
+    const int pupil = db.selectValue(QStringLiteral("select first 1 PERSNUM from F_PASSAG where PERSCAT='E' "
+                                                    "group by PERSNUM order by count(*) desc"))
+                          .toInt();
     tdb.commit();
 
     tlm::core::TdmdMain dmd;
@@ -126,14 +112,14 @@ int main(int argc, char **argv)
                     " (select first 1 'IMC' from F_IMC W where W.PNUM=P.PNUM),"
                     " (select first 1 '*' from F_PASAVI V where V.PNUM=P.PNUM)"
                     " from F_PASSAG P where P.PERSNUM=? order by P.PDA, P.PHA"),
-                {1});
+                {pupil});
         },
         &rows);
     std::printf("history baseline, one statement (%d visits): %.2f ms\n", rows, histoBase);
     const double histo = timed(
         30,
         [&] {
-            tlm::visits::TdmdPassHisto h(&dmd, 1, QLatin1Char('E'));
+            tlm::visits::TdmdPassHisto h(&dmd, pupil, QLatin1Char('E'));
             h.open();
             return readAll(h.IBqryPassag, histoFields);
         },
