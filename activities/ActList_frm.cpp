@@ -1,4 +1,5 @@
 #include "activities/ActList_frm.h"
+#include "platform/ui/DialogButtons.h"
 
 #include "activities/ActSaisie_frm.h"
 #include "core/ETelmora.h"
@@ -325,20 +326,14 @@ bool TfrmActProjet::edit(bool isNew)
     }
     form->addRow(QStringLiteral("Libellé"), lib);
     form->addRow(QStringLiteral("Observations"), obs);
-    auto *buttons = new QDialogButtonBox(&dlg);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("bbtOk"));
-    buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("bbtCancel"));
-    form->addRow(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, [&] {
-        if (auto r = TdmdActProjet::validateLabel(lib->text())) {
-            MessageService::showError(*r);
-            lib->setFocus();
-            return;
-        }
-        dlg.accept();
-    });
+    form->addRow(ui::makeOkCancel(&dlg, [&] {
+                     if (auto r = TdmdActProjet::validateLabel(lib->text())) {
+                         MessageService::showError(*r);
+                         lib->setFocus();
+                         return;
+                     }
+                     dlg.accept();
+                 }).box);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     if (isNew)

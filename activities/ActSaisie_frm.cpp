@@ -1,4 +1,5 @@
 #include "activities/ActSaisie_frm.h"
+#include "platform/ui/DialogButtons.h"
 
 #include "platform/base/Clock.h"
 #include "platform/ui/MaskedDateEdit.h"
@@ -225,15 +226,9 @@ TfrmActSaisie::TfrmActSaisie(TdmdActBase *dmd, bool isNew, const ActEntry &e, QW
     edtObs->setText(e.observations);
     form->addRow(QStringLiteral("Observations"), edtObs);
 
-    auto *buttons = new QDialogButtonBox(this);
-    auto *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("bbtOk"));
-    ok->setDefault(true);
-    auto *cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("bbtCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &TfrmActSaisie::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    main->addWidget(buttons);
+    const ui::OkCancelButtons buttons = ui::makeOkCancel(this);
+    buttons.ok->setDefault(true);
+    main->addWidget(buttons.box);
     showKind(e.kind);
 }
 

@@ -1,4 +1,5 @@
 #include "core/LoginDialog.h"
+#include "platform/ui/DialogButtons.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -35,15 +36,9 @@ TLoginDialog::TLoginDialog(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("Mot de &passe :"), edtPassword);
     layout->addLayout(form);
 
-    auto *buttons = new QDialogButtonBox(this);
-    auto *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("bbtOk"));
-    ok->setDefault(true);
-    auto *cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("bbtAnnuler"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    const ui::OkCancelButtons buttons = ui::makeOkCancel(this);
+    buttons.ok->setDefault(true);
+    layout->addWidget(buttons.box);
 }
 
 void TLoginDialog::setLabel(const QString &text)

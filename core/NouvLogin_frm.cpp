@@ -1,4 +1,5 @@
 #include "core/NouvLogin_frm.h"
+#include "platform/ui/DialogButtons.h"
 
 #include "core/LoginDialog.h"
 #include "core/MDP_dmd.h"
@@ -52,14 +53,7 @@ TfrmNouvLogin::TfrmNouvLogin(TdmdMain *dmd, const QString &userName, const QStri
     edtMotDePasse = field("edtMotDePasse", QStringLiteral("Mot de passe"), true);
     edtConfirmation = field("edtConfirmation", QStringLiteral("Mot de passe (confirmation)"), true);
     layout->addWidget(group);
-    auto *buttons = new QDialogButtonBox(this);
-    auto *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("bbtOk"));
-    auto *cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("bbtAnnuler"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TfrmNouvLogin::onOk);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(ui::makeOkCancel(this, [this] { onOk(); }).box);
 }
 
 void TfrmNouvLogin::onOk()

@@ -1,4 +1,5 @@
 #include "mainwin/ChoixEtab_frm.h"
+#include "platform/ui/DialogButtons.h"
 
 #include "core/Main_dmd.h"
 #include "mainwin/Main_frm.h"
@@ -63,14 +64,7 @@ TfrmChoixEtab::TfrmChoixEtab(TdmdMain *dmd, TfrmMain *main) : QDialog(main), m_d
     grdEtab = makeEtabGrid(m_dmd, group, &m_model);
     gl->addWidget(grdEtab);
     layout->addWidget(group);
-    auto *buttons = new QDialogButtonBox(this);
-    auto *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("bbtOk"));
-    auto *cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("bbtAnnuler"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TfrmChoixEtab::choose);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(ui::makeOkCancel(this, [this] { choose(); }).box);
     connect(grdEtab, &QTableView::doubleClicked, this, &TfrmChoixEtab::choose);
 }
 

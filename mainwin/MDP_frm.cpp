@@ -1,4 +1,5 @@
 #include "mainwin/MDP_frm.h"
+#include "platform/ui/DialogButtons.h"
 
 #include "core/ETelmora.h"
 #include "platform/ui/MessageService.h"
@@ -33,15 +34,9 @@ TfrmMDP::TfrmMDP(TdmdMDP *dmd, const QString &userName, QWidget *parent)
     edtNouveau = field("edtNouveau", QStringLiteral("Nouveau mot de passe"));
     edtConfirmation = field("edtConfirmation", QStringLiteral("Nouveau mot de passe (confirmation)"));
     layout->addLayout(form);
-    auto *buttons = new QDialogButtonBox(this);
-    auto *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("bbtOk"));
-    ok->setDefault(true);
-    auto *cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("bbtAnnuler"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TfrmMDP::onOk);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const ui::OkCancelButtons buttons = ui::makeOkCancel(this, [this] { onOk(); });
+    buttons.ok->setDefault(true);
+    layout->addWidget(buttons.box);
     m_dmd->Open();
 }
 

@@ -1,4 +1,5 @@
 #include "medical/AnnPrec_frm.h"
+#include "platform/ui/DialogButtons.h"
 
 #include "core/Main_dmd.h"
 #include "frame/FrameHost.h"
@@ -73,13 +74,11 @@ TfrmChoixAnnee::TfrmChoixAnnee(const QStringList &years, QWidget *parent) : QDia
     lbxAnnees->addItems(years);
     lbxAnnees->setCurrentRow(0);
     v->addWidget(lbxAnnees);
-    auto *box = new QDialogButtonBox;
-    bbtOk = named(box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), "bbtOk");
-    bbtAnnuler = named(box->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole), "bbtAnnuler");
-    bbtAide = named(box->addButton(QStringLiteral("Aide"), QDialogButtonBox::HelpRole), "bbtAide");
-    v->addWidget(box);
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const ui::OkCancelButtons buttons = ui::makeOkCancel(this);
+    bbtOk = buttons.ok;
+    bbtAnnuler = buttons.cancel;
+    bbtAide = named(buttons.box->addButton(QStringLiteral("Aide"), QDialogButtonBox::HelpRole), "bbtAide");
+    v->addWidget(buttons.box);
     connect(bbtAide, &QPushButton::clicked, this, [this] { emit helpRequested(98); });
     connect(lbxAnnees, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     resize(260, 260);

@@ -1,4 +1,5 @@
 #include "people/Eleve_frm.h"
+#include "platform/ui/DialogButtons.h"
 
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
@@ -84,14 +85,10 @@ TfrmSaisieEleve::TfrmSaisieEleve(TdmdEleve *dmd, bool adding, QWidget *parent) :
     form->addRow(QStringLiteral("Régime"), cbxRegime);
     form->addRow(QStringLiteral("Division"), cbxDivision);
     form->addRow(QStringLiteral("Données diverses"), memDivers);
-    auto *box = new QDialogButtonBox;
-    bbtOk = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    bbtOk->setObjectName(QStringLiteral("bbtOk"));
-    bbtAnnuler = box->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-    bbtAnnuler->setObjectName(QStringLiteral("bbtAnnuler"));
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(box);
+    const ui::OkCancelButtons buttons = ui::makeOkCancel(this);
+    bbtOk = buttons.ok;
+    bbtAnnuler = buttons.cancel;
+    form->addRow(buttons.box);
 
     m_entry = adding ? TdmdEleve::Entry{} : dmd->currentEntry();
     edtNom->setText(m_entry.nom);

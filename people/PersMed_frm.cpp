@@ -1,4 +1,5 @@
 #include "people/PersMed_frm.h"
+#include "platform/ui/DialogButtons.h"
 #include "people/PersonList_frm.h"
 
 #include "core/ETelmora.h"
@@ -83,14 +84,10 @@ TfrmSaisiePersMed::TfrmSaisiePersMed(TdmdPersMed *dmd, bool adding, QWidget *par
     form->addRow(QStringLiteral("Ville"), edtVille);
     form->addRow(QStringLiteral("Code postal"), edtCP);
     form->addRow(QStringLiteral("Téléphone"), edtTel);
-    auto *box = new QDialogButtonBox;
-    bbtOk = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    bbtOk->setObjectName(QStringLiteral("bbtOk"));
-    bbtAnnuler = box->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-    bbtAnnuler->setObjectName(QStringLiteral("bbtAnnuler"));
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(box);
+    const ui::OkCancelButtons buttons = ui::makeOkCancel(this);
+    bbtOk = buttons.ok;
+    bbtAnnuler = buttons.cancel;
+    form->addRow(buttons.box);
 
     prepareLogin = [](TfrmSaisiePersMed &d) {
         if (!d.mainModule)
@@ -350,14 +347,10 @@ TfrmChoixPersMed::TfrmChoixPersMed(TdmdPersMed *dmd, QWidget *parent) : QDialog(
     ui::styleGrid(grdListe);
     ui::keepColumnsFitted(grdListe);
     v->addWidget(grdListe);
-    auto *box = new QDialogButtonBox;
-    bbtOk = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    bbtOk->setObjectName(QStringLiteral("bbtOk"));
-    bbtAnnuler = box->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-    bbtAnnuler->setObjectName(QStringLiteral("bbtAnnuler"));
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    v->addWidget(box);
+    const ui::OkCancelButtons buttons = ui::makeOkCancel(this);
+    bbtOk = buttons.ok;
+    bbtAnnuler = buttons.cancel;
+    v->addWidget(buttons.box);
     connect(grdListe, &QTableView::doubleClicked, this, &QDialog::accept);
     connect(grdListe->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
         if (i.isValid())

@@ -1,4 +1,5 @@
 #include "people/Personnel_frm.h"
+#include "platform/ui/DialogButtons.h"
 
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
@@ -75,14 +76,10 @@ TfrmSaisiePersonnel::TfrmSaisiePersonnel(const TdmdPersonnel::Entry &entry, bool
     form->addRow(QStringLiteral("Code postal"), edtCodePostal);
     form->addRow(QStringLiteral("Résidence administrative"), edtResidence);
     form->addRow(chkExterieur);
-    auto *box = new QDialogButtonBox;
-    bbtOk = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    bbtOk->setObjectName(QStringLiteral("bbtOk"));
-    bbtAnnuler = box->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-    bbtAnnuler->setObjectName(QStringLiteral("bbtAnnuler"));
-    connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    form->addRow(box);
+    const ui::OkCancelButtons buttons = ui::makeOkCancel(this);
+    bbtOk = buttons.ok;
+    bbtAnnuler = buttons.cancel;
+    form->addRow(buttons.box);
 
     edtNom->setText(entry.nom);
     edtPrenom->setText(entry.prenom);

@@ -1,4 +1,5 @@
 #include "people/Transfert_frm.h"
+#include "platform/ui/DialogButtons.h"
 
 #include "frame/FrameHost.h"
 #include "frame/WorkContext.h"
@@ -120,12 +121,10 @@ TfrmTransfert::TfrmTransfert(TdmdTransfert *dmd, QWidget *parent) : QDialog(pare
         lblDivision->hide();
     v->addLayout(form);
 
-    auto *box = new QDialogButtonBox;
-    bbtOk = named(box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole), "bbtOk");
-    bbtAnnuler = named(box->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole), "bbtAnnuler");
-    v->addWidget(box);
-    connect(box, &QDialogButtonBox::accepted, this, &TfrmTransfert::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const ui::OkCancelButtons buttons = ui::makeOkCancel(this);
+    bbtOk = buttons.ok;
+    bbtAnnuler = buttons.cancel;
+    v->addWidget(buttons.box);
     connect(grdCandidats, &QTableView::doubleClicked, this, &TfrmTransfert::accept);
     connect(grdCandidats->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {

@@ -1,4 +1,5 @@
 #include "platform/report/PrinterSetup.h"
+#include "platform/ui/DialogButtons.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -30,15 +31,9 @@ PrinterSetupDialog::PrinterSetupDialog(const QString &current, QWidget *parent) 
     }
     list_->setCurrentIndex(index);
 
-    auto *buttons = new QDialogButtonBox(this);
-    auto *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("bbtOk"));
-    auto *cancel = buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("bbtAnnuler"));
+    QDialogButtonBox *buttons = ui::makeOkCancel(this).box;
     auto *folder = buttons->addButton(QStringLiteral("Dossier..."), QDialogButtonBox::ActionRole);
     folder->setObjectName(QStringLiteral("bbtDossier"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(folder, &QPushButton::clicked, this, [this] {
         const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("Dossier d'impression"));
         if (!dir.isEmpty())
