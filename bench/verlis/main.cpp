@@ -5,7 +5,10 @@
 // Firebird layer. Prints the time of each phase, the row counts of both and
 // the ratio last.
 //
-//   bench_verlis [pupils]
+//   bench_verlis [pupils] [dump file]
+//
+// With a dump file, every row the import left (one line each, sorted) and its
+// log entries are written there, so that two builds can be compared.
 
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
@@ -117,6 +120,23 @@ int main(int argc, char **argv)
         std::printf("  total %lld ms\n", oursMs);
 
         const auto rows = readRows(main.IBTelmora);
+        if (argc > 2) {
+            QStringList lines;
+            for (const auto &table : rows)
+                for (const QVariantList &row : table.second.second) {
+                    QStringList cells;
+                    for (const QVariant &v : row)
+                        cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+                    lines << table.first + QLatin1Char('|') + cells.join(QLatin1Char('|'));
+                }
+            lines.sort();
+            lines += verlis.logEntries();
+            QFile out(QString::fromLocal8Bit(argv[2]));
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(lines.join('\n').toUtf8()) < 0) {
+                std::fprintf(stderr, "cannot write %s\n", argv[2]);
+                return 1;
+            }
+        }
         tlm::core::TdmdMain baseMain;
         baseMain.setDatabaseName(base);
         baseMain.Connect();
