@@ -127,13 +127,20 @@ const QString kUpdateEleve = QStringLiteral(
     "ELEDEE=:ELEDEE,ELEDSE=:ELEDSE,DIVCOD=:DIVCOD,ETOCOD_AD=:ETOCOD_AD,MEFLCF=:MEFLCF,MEFLCM=:MEFLCM,"
     "PRESENT=:PRESENT where ELEID=:ELEID");
 
-const char *const kContactUpdates[3] = {
-    "update F_ERE set ERENP1=:ERENP,EREEP1=:EREEP,ERELP1=:ERELP,EREPP1=:EREPP,EREMEL1=:EREMEL where ERENO=:ERENO and "
-    "UAARNE=:UAARNE",
-    "update F_ERE set ERENP2=:ERENP,EREEP2=:EREEP,ERELP2=:ERELP,EREPP2=:EREPP,EREMEL2=:EREMEL where ERENO=:ERENO and "
-    "UAARNE=:UAARNE",
-    "update F_ERE set ERENP3=:ERENP,EREEP3=:EREEP,ERELP3=:ERELP,EREPP3=:EREPP,EREMEL3=:EREMEL where ERENO=:ERENO and "
-    "UAARNE=:UAARNE"};
+// The update of a guardian row by a guardian other than the main one: the
+// second legal guardian's columns, and/or the contact columns of slot 1 to 3.
+QString otherGuardianUpdate(bool second, int slot)
+{
+    QStringList columns;
+    if (second)
+        columns << QStringLiteral("EREAADR=:EREAADR,EREACLD=:EREACLD,EREALCOM=:EREALCOM,EREANOM=:EREANOM,"
+                                  "EREAPRE=:EREAPRE,EREAPAY=:EREAPAY");
+    if (slot != 0)
+        columns
+            << QStringLiteral("ERENP%1=:ERENP,EREEP%1=:EREEP,ERELP%1=:ERELP,EREPP%1=:EREPP,EREMEL%1=:EREMEL").arg(slot);
+    return QStringLiteral("update F_ERE set ") + columns.join(QLatin1Char(',')) +
+           QStringLiteral(" where ERENO=:ERENO and UAARNE=:UAARNE");
+}
 
 // One prepared statement of the import, cutting outside text to its columns.
 struct Sql : FbStatement
@@ -920,44 +927,49 @@ void TdmdVERLIS::otherGuardian(const ResponsableEleve &r)
     if (ereno.isNull())
         return; // the pupil has no main guardian to attach the person to
 
-    if (respLegal == 2 && !pers.isEmpty()) {
-        FbStatement &upd =
-            sql(QStringLiteral("update F_ERE set EREAADR=:EREAADR,EREACLD=:EREACLD,EREALCOM=:EREALCOM,"
-                               "EREANOM=:EREANOM,EREAPRE=:EREAPRE,EREAPAY=:EREAPAY where ERENO=:ERENO and "
-                               "UAARNE=:UAARNE"));
-        upd.execute({txt(f("LIGNE1_ADRESSE")), txt(f("CODE_POSTAL")),
-                     txt(orElse(f("LIBELLE_POSTAL"), f("COMMUNE_ETRANGERE")), 27), txt(f("NOM")), txt(f("PRENOM")),
-                     txt(f("LL_PAYS"), 20), ereno, m_rne});
-        sql(QStringLiteral("update F_ELE set ELEALI=:ELEALI where ELEID=:ELEID and UAARNE=:UAARNE"))
-            .execute({txt(r.CODE_PARENTE(), 1), telmoraId, m_rne});
-    }
-    if (contact && !pers.isEmpty()) {
+    if (pers.isEmpty())
+        return;
+
+    // The first free contact of the guardian row (1 to 3); 0: none, the
+    // person is not stored as a contact (three already, or no row).
+    int slot = 0;
+    if (contact) {
         FbStatement &read =
             sql(QStringLiteral("select ERENP1,ERENP2,ERENP3 from F_ERE where ERENO=:ERENO and UAARNE=:UAARNE"));
         read.execute({ereno, m_rne});
-        QStringList names;
         if (read.next())
-            for (int k = 0; k < 3; ++k)
-                names << read.value(k).toString();
+            for (int k = 0; k < 3 && slot == 0; ++k)
+                if (blank(read.value(k).toString()))
+                    slot = k + 1;
         read.close();
-        if (names.isEmpty())
-            return;
-        for (int k = 0; k < 3; ++k) {
-            if (!blank(names.at(k)))
-                continue;
-            FbStatement &upd = sql(QString::fromLatin1(kContactUpdates[k]));
-            upd.setParam(QStringLiteral("ERENP"), txt(f("NOM"), 20));
-            upd.setParam(QStringLiteral("EREEP"), txt(phoneDigits(f("TEL_PROFESSIONNEL"))));
-            upd.setParam(QStringLiteral("ERELP"), txt(r.CODE_PARENTE(), 1));
-            upd.setParam(QStringLiteral("EREPP"), txt(phoneDigits(orElse(f("TEL_PERSONNEL"), f("TEL_PORTABLE")))));
-            upd.setParam(QStringLiteral("EREMEL"), txt(f("MEL"), 60));
-            upd.setParam(QStringLiteral("ERENO"), ereno);
-            upd.setParam(QStringLiteral("UAARNE"), m_rne);
-            upd.execute();
-            return;
-        }
-        // Three contacts already: the person is not stored.
     }
+    const bool second = respLegal == 2;
+    if (second)
+        sql(QStringLiteral("update F_ELE set ELEALI=:ELEALI where ELEID=:ELEID and UAARNE=:UAARNE"))
+            .execute({txt(r.CODE_PARENTE(), 1), telmoraId, m_rne});
+    if (!second && slot == 0)
+        return;
+    // One update of the guardian row: a row updated twice in an item grows
+    // twice, and with forced writes each growth costs synchronous page writes.
+    FbStatement &upd = sql(otherGuardianUpdate(second, slot));
+    if (second) {
+        upd.setParam(QStringLiteral("EREAADR"), txt(f("LIGNE1_ADRESSE")));
+        upd.setParam(QStringLiteral("EREACLD"), txt(f("CODE_POSTAL")));
+        upd.setParam(QStringLiteral("EREALCOM"), txt(orElse(f("LIBELLE_POSTAL"), f("COMMUNE_ETRANGERE")), 27));
+        upd.setParam(QStringLiteral("EREANOM"), txt(f("NOM")));
+        upd.setParam(QStringLiteral("EREAPRE"), txt(f("PRENOM")));
+        upd.setParam(QStringLiteral("EREAPAY"), txt(f("LL_PAYS"), 20));
+    }
+    if (slot != 0) {
+        upd.setParam(QStringLiteral("ERENP"), txt(f("NOM"), 20));
+        upd.setParam(QStringLiteral("EREEP"), txt(phoneDigits(f("TEL_PROFESSIONNEL"))));
+        upd.setParam(QStringLiteral("ERELP"), txt(r.CODE_PARENTE(), 1));
+        upd.setParam(QStringLiteral("EREPP"), txt(phoneDigits(orElse(f("TEL_PERSONNEL"), f("TEL_PORTABLE")))));
+        upd.setParam(QStringLiteral("EREMEL"), txt(f("MEL"), 60));
+    }
+    upd.setParam(QStringLiteral("ERENO"), ereno);
+    upd.setParam(QStringLiteral("UAARNE"), m_rne);
+    upd.execute();
 }
 
 void TdmdVERLIS::releaseWorkStatements()
