@@ -25,12 +25,38 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 using tlm::db::FbDatabase;
 using tlm::db::FbStatement;
 using tlm::db::FbTransaction;
 
 namespace {
+
+// Wall time, processor time and write calls of the process (the engine runs
+// in it): with forced writes, each page written is one synchronous write call.
+struct Mark
+{
+    qint64 wall, cpu, writes;
+};
+
+qint64 cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+qint64 writeCalls()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("syscw:"))
+            return line.mid(6).trimmed().toLongLong();
+    return 0;
+}
 
 const QStringList kTables = {"F_UAA", "F_ETO", "F_DIV", "F_MEF", "F_TABN", "F_ELE", "F_EAP", "F_ERE"};
 
@@ -100,23 +126,26 @@ int main(int argc, char **argv)
         }
         QElapsedTimer t;
         t.start();
-        QList<qint64> marks;
+        QList<Mark> marks;
+        auto mark = [&] { marks << Mark{t.elapsed(), cpuMs(), writeCalls()}; };
         tlm::imports::VerlisObserver obs;
-        obs.phaseStarted = [&](int, int) { marks << t.elapsed(); };
-        obs.committing = [&] { marks << t.elapsed(); };
+        obs.phaseStarted = [&](int, int) { mark(); };
+        obs.committing = mark;
         const auto result = verlis.execute(obs);
-        const qint64 oursMs = t.elapsed();
-        marks << oursMs;
+        mark();
+        const qint64 oursMs = marks.last().wall;
         if (result != tlm::imports::VerlisResult::Done || marks.size() != 11) {
             std::fprintf(stderr, "the import did not run through\n");
             return 1;
         }
-        const QStringList items = tlm::imports::TdmdVERLIS::phaseItems();
-        std::printf("import (%d log entries):\n", int(verlis.logEntries().size()));
+        QStringList items = tlm::imports::TdmdVERLIS::phaseItems();
+        // The last item's span ends when the commits begin: it holds the drop of the work tables.
+        items.last() += QStringLiteral(", drop");
+        items << QStringLiteral("commits");
+        std::printf("import (%d log entries):  wall ms, cpu ms, write calls\n", int(verlis.logEntries().size()));
         for (int i = 0; i < items.size(); ++i)
-            std::printf("  %-24s %6lld ms\n", qPrintable(items[i]), marks[i + 1] - marks[i]);
-        std::printf("  %-24s %6lld ms\n  %-24s %6lld ms\n", "drop work tables", marks[10] - marks[9], "commit",
-                    oursMs - marks[10]);
+            std::printf("  %-32s %6lld %6lld %6lld\n", qPrintable(items[i]), marks[i + 1].wall - marks[i].wall,
+                        marks[i + 1].cpu - marks[i].cpu, marks[i + 1].writes - marks[i].writes);
         std::printf("  total %lld ms\n", oursMs);
 
         const auto rows = readRows(main.IBTelmora);
@@ -143,6 +172,7 @@ int main(int argc, char **argv)
         FbDatabase &b = baseMain.IBTelmora;
         QElapsedTimer bt;
         bt.start();
+        const qint64 baseCpu = cpuMs(), baseWrites = writeCalls();
         FbTransaction tr(&b);
         b.execute("delete from F_TABN", {}, &tr);
         for (const auto &table : rows) {
@@ -157,7 +187,8 @@ int main(int argc, char **argv)
         }
         tr.commit();
         const qint64 baseMs = bt.elapsed();
-        std::printf("baseline (prepared inserts, one transaction): %lld ms\n", baseMs);
+        std::printf("baseline (prepared inserts, one transaction): %lld ms, cpu %lld ms, %lld write calls\n", baseMs,
+                    cpuMs() - baseCpu, writeCalls() - baseWrites);
         const QString a = counts(main.IBTelmora), c = counts(b);
         std::printf("rows after the import:   %s\nrows after the baseline: %s%s\n", qPrintable(a), qPrintable(c),
                     a == c ? "" : "  (DIFFER)");
