@@ -23,7 +23,11 @@ const QString kPhaseFailurePrefix = QStringLiteral("Impossible de récupérer le
 const QString kCancelledEntry = QStringLiteral("Récupération annulée par l'utilisateur");
 const QString kDropFailure = QStringLiteral("Problème lors de la destruction des tables temporaires");
 const QString kCommitFailure = QStringLiteral("problème à l'enregistrement des données");
-const char *kItemSavepoint = "VERLIS_ITEM";
+// Prepared once per run like the other statements: an item opens and
+// releases its savepoint thousands of times.
+const QString kSavepoint = QStringLiteral("SAVEPOINT VERLIS_ITEM");
+const QString kReleaseSavepoint = QStringLiteral("RELEASE SAVEPOINT VERLIS_ITEM");
+const QString kRollbackToSavepoint = QStringLiteral("ROLLBACK TO SAVEPOINT VERLIS_ITEM");
 
 enum Item {
     iUaj,
@@ -140,6 +144,28 @@ QString otherGuardianUpdate(bool second, int slot)
             << QStringLiteral("ERENP%1=:ERENP,EREEP%1=:EREEP,ERELP%1=:ERELP,EREPP%1=:EREPP,EREMEL%1=:EREMEL").arg(slot);
     return QStringLiteral("update F_ERE set ") + columns.join(QLatin1Char(',')) +
            QStringLiteral(" where ERENO=:ERENO and UAARNE=:UAARNE");
+}
+
+// The write of a pupil's F_EAP row: its address columns, its telephone or
+// both, into the row it has (known) or a new one.
+QString pupilAddressSql(bool known, bool address, bool phone)
+{
+    QStringList columns;
+    if (address)
+        columns << QStringLiteral("EAPADRE") << QStringLiteral("EAPCCOM") << QStringLiteral("EAPCLD")
+                << QStringLiteral("EAPDCOM") << QStringLiteral("EAPLCOM");
+    if (phone)
+        columns << QStringLiteral("EAPTEL");
+    if (known) {
+        QStringList sets;
+        for (const QString &c : columns)
+            sets << c + QStringLiteral("=:") + c;
+        return QStringLiteral("update F_EAP set ") + sets.join(QLatin1Char(',')) +
+               QStringLiteral(" where ELENOET=:ELENOET and UAARNE=:UAARNE");
+    }
+    columns << QStringLiteral("ELENOET") << QStringLiteral("UAARNE");
+    return QStringLiteral("insert into F_EAP (") + columns.join(QLatin1Char(',')) + QStringLiteral(") values (:") +
+           columns.join(QStringLiteral(",:")) + QStringLiteral(")");
 }
 
 // One prepared statement of the import, cutting outside text to its columns.
@@ -349,6 +375,25 @@ QVariant TdmdVERLIS::firstValue(const QString &text, const QVariantList &values)
     return v;
 }
 
+int TdmdVERLIS::newPersonId()
+{
+    // The main module's numbering procedure, prepared once for the run (the
+    // generator does not depend on the transaction); when it cannot answer,
+    // the main module's own call gives the number or its refusal.
+    try {
+        FbStatement &st = sql(QStringLiteral("select NEW_ID from INC_PERSON_ID"));
+        st.execute();
+        const QVariant id = st.next() ? st.value(0) : QVariant();
+        st.close();
+        bool ok = false;
+        const int n = id.toInt(&ok);
+        if (ok)
+            return n;
+    } catch (const FbError &) {
+    }
+    return m_main->NewPersonId();
+}
+
 void TdmdVERLIS::begin(const VerlisObserver &o, int item, int maximum)
 {
     if (o.phaseStarted)
@@ -369,17 +414,17 @@ void TdmdVERLIS::check(const VerlisObserver &o, int item, bool done)
 
 bool TdmdVERLIS::item(const QString &prefix, const std::function<void()> &work)
 {
-    IBtrnImport.savepoint(QLatin1String(kItemSavepoint));
+    sql(kSavepoint).execute();
     try {
         work();
-        IBtrnImport.releaseSavepoint(QLatin1String(kItemSavepoint));
+        sql(kReleaseSavepoint).execute();
         return true;
     } catch (const Cancelled &) {
         throw;
     } catch (...) {
         const QString reason = reasonOf(std::current_exception());
-        IBtrnImport.rollbackToSavepoint(QLatin1String(kItemSavepoint));
-        IBtrnImport.releaseSavepoint(QLatin1String(kItemSavepoint));
+        sql(kRollbackToSavepoint).execute();
+        sql(kReleaseSavepoint).execute();
         log(prefix + reason);
         return false;
     }
@@ -647,6 +692,8 @@ void TdmdVERLIS::phaseEleves(const VerlisObserver &o)
 
     // The establishment's pupils by number, with what an import keeps when the export says nothing.
     QHash<QString, Pupil> pupils;
+    m_knownEto.clear();
+    m_mefs.clear();
     FbStatement read(m_db, &IBtrnImport);
     read.setSql(QStringLiteral("select ELEID,ELENOET,ELESEXE,MEFLCF,MEFLCM,ETOCOD_AD from F_ELE where UAARNE=:UAARNE "
                                "and ELENOET is not null"));
@@ -677,7 +724,7 @@ void TdmdVERLIS::importEleve(const Eleve &e, QHash<QString, Pupil> &pupils)
     const int noet = e.ELENOET();
     const QString elenoet = right(QStringLiteral("00000") + QString::number(noet), 5);
     const bool exists = pupils.contains(elenoet);
-    Pupil p = exists ? pupils.value(elenoet) : Pupil{m_main->NewPersonId(), {}, {}, {}, {}};
+    Pupil p = exists ? pupils.value(elenoet) : Pupil{newPersonId(), {}, {}, {}, {}};
 
     QStringList prenoms;
     for (const QString &part : {e.PRENOM(), e.PRENOM2(), e.PRENOM3()}) {
@@ -701,23 +748,39 @@ void TdmdVERLIS::importEleve(const Eleve &e, QHash<QString, Pupil> &pupils)
     const QString codeAd = ad.CODE_RNE().left(8);
     if (!codeAd.isEmpty()) {
         p.etocodAd = codeAd;
-        const QVariant known = firstValue(QStringLiteral("select count(*) from F_ETO where ETOCOD=:ETOCOD"), {codeAd});
-        if (known.toInt() == 0) {
-            FbStatement &eto =
-                sql(QStringLiteral("insert into F_ETO (ETOADR,ETOBDS,ETOCOD,ETONOM,ETOSIG,UAARNE) values "
-                                   "(:etoadr,:etobds,:etocod,:etonom,:etosig,:uaarne)"));
-            eto.execute({txt(ad.LIGNE1_ADRESSE(), 25), txt(orElse(ad.LL_COMMUNE_INSEE(), ad.COMMUNE_ETRANGERE()), 24),
-                         codeAd, txt(ad.DENOM_COMPL(), 30), txt(ad.SIGLE(), 6), m_rne});
+        // A code found once stays known: nothing of the run removes an establishment.
+        if (!m_knownEto.contains(codeAd)) {
+            const QVariant known =
+                firstValue(QStringLiteral("select count(*) from F_ETO where ETOCOD=:ETOCOD"), {codeAd});
+            if (known.toInt() == 0) {
+                FbStatement &eto =
+                    sql(QStringLiteral("insert into F_ETO (ETOADR,ETOBDS,ETOCOD,ETONOM,ETOSIG,UAARNE) values "
+                                       "(:etoadr,:etobds,:etocod,:etonom,:etosig,:uaarne)"));
+                eto.execute({txt(ad.LIGNE1_ADRESSE(), 25),
+                             txt(orElse(ad.LL_COMMUNE_INSEE(), ad.COMMUNE_ETRANGERE()), 24), codeAd,
+                             txt(ad.DENOM_COMPL(), 30), txt(ad.SIGLE(), 6), m_rne});
+            } else {
+                m_knownEto.insert(codeAd);
+            }
         }
     }
-    // The training module, when the export's code is known.
-    FbStatement &mef = sql(QStringLiteral("select MEFLCF,MEFLCM from F_MEF where MEFCOD=:CodeMef"));
-    mef.execute({e.CODE_MEF().left(11)});
-    if (mef.next() && !mef.value(0).isNull()) {
-        p.meflcf = txt(mef.value(0).toString().trimmed(), 6);
-        p.meflcm = txt(mef.value(1).toString().trimmed(), 5);
+    // The training module, when the export's code is known (F_MEF was written
+    // by an earlier phase: each code is read once).
+    const QString codeMef = e.CODE_MEF().left(11);
+    auto mefIt = m_mefs.constFind(codeMef);
+    if (mefIt == m_mefs.constEnd()) {
+        FbStatement &mef = sql(QStringLiteral("select MEFLCF,MEFLCM from F_MEF where MEFCOD=:CodeMef"));
+        mef.execute({codeMef});
+        MefLabels labels;
+        if (mef.next() && !mef.value(0).isNull())
+            labels = {true, txt(mef.value(0).toString().trimmed(), 6), txt(mef.value(1).toString().trimmed(), 5)};
+        mef.close();
+        mefIt = m_mefs.insert(codeMef, labels);
     }
-    mef.close();
+    if (mefIt->found) {
+        p.meflcf = mefIt->lcf;
+        p.meflcm = mefIt->lcm;
+    }
 
     FbStatement &write = sql(exists ? kUpdateEleve : kInsertEleve);
     write.setParam(QStringLiteral("ELEID"), p.eleid);
@@ -741,32 +804,31 @@ void TdmdVERLIS::importEleve(const Eleve &e, QHash<QString, Pupil> &pupils)
     write.setParam(QStringLiteral("PRESENT"), blank(e.DATE_SORTIE()) ? QStringLiteral("O") : QStringLiteral("N"));
     write.execute();
 
-    // The pupil's own address and telephone, by number within the establishment.
-    auto hasAddress = [&] {
-        return !firstValue(QStringLiteral("select ELENOET from F_EAP where ELENOET=:elenoet and UAARNE=:uaarne"),
-                           {noet, m_rne})
-                    .isNull();
-    };
+    // The pupil's own address and telephone, by number within the establishment,
+    // in one statement.
     const Adresse a = e.ADRESSE();
-    if (!(blank(a.LIGNE1_ADRESSE()) && blank(a.COMMUNE_ETRANGERE()) && blank(a.CODE_POSTAL()) &&
-          blank(a.CODE_COMMUNE_INSEE()) && blank(a.CODE_DEPARTEMENT()) && blank(a.LIBELLE_POSTAL()))) {
-        FbStatement &eap = sql(
-            hasAddress() ? QStringLiteral("update F_EAP SET EAPADRE=:eapadre,EAPCCOM=:eapccom,EAPCLD=:eapcld,"
-                                          "EAPDCOM=:eapdcom,EAPLCOM=:eaplcom where ELENOET=:elenoet and "
-                                          "UAARNE=:uaarne")
-                         : QStringLiteral("insert into F_EAP (EAPADRE,EAPCCOM,EAPCLD,EAPDCOM,EAPLCOM,ELENOET,UAARNE) "
-                                          "values (:eapadre,:eapccom,:eapcld,:eapdcom,:eaplcom,:elenoet,:uaarne)"));
-        eap.execute({txt(a.LIGNE1_ADRESSE(), 32), txt(right(a.CODE_COMMUNE_INSEE(), 3)), txt(a.CODE_POSTAL(), 5),
-                     txt(a.CODE_DEPARTEMENT(), 3), txt(orElse(a.LIBELLE_POSTAL(), a.COMMUNE_ETRANGERE()), 27), noet,
-                     m_rne});
-    }
-    if (!(blank(e.TEL_PERSONNEL()) && blank(e.TEL_PORTABLE()) && blank(e.TEL_PROFESSIONNEL()))) {
-        const QString tel = phoneDigits(orElse(orElse(e.TEL_PERSONNEL(), e.TEL_PORTABLE()), e.TEL_PROFESSIONNEL()));
-        FbStatement &eap =
-            sql(hasAddress()
-                    ? QStringLiteral("update F_EAP set EAPTEL=:eaptel where ELENOET=:elenoet and UAARNE=:uaarne")
-                    : QStringLiteral("insert into F_EAP (EAPTEL,ELENOET,UAARNE) values (:eaptel,:elenoet,:uaarne)"));
-        eap.execute({txt(tel), noet, m_rne});
+    const bool address = !(blank(a.LIGNE1_ADRESSE()) && blank(a.COMMUNE_ETRANGERE()) && blank(a.CODE_POSTAL()) &&
+                           blank(a.CODE_COMMUNE_INSEE()) && blank(a.CODE_DEPARTEMENT()) && blank(a.LIBELLE_POSTAL()));
+    const bool phone = !(blank(e.TEL_PERSONNEL()) && blank(e.TEL_PORTABLE()) && blank(e.TEL_PROFESSIONNEL()));
+    if (address || phone) {
+        const bool known =
+            !firstValue(QStringLiteral("select ELENOET from F_EAP where ELENOET=:elenoet and UAARNE=:uaarne"),
+                        {noet, m_rne})
+                 .isNull();
+        FbStatement &eap = sql(pupilAddressSql(known, address, phone));
+        if (address) {
+            eap.setParam(QStringLiteral("EAPADRE"), txt(a.LIGNE1_ADRESSE(), 32));
+            eap.setParam(QStringLiteral("EAPCCOM"), txt(right(a.CODE_COMMUNE_INSEE(), 3)));
+            eap.setParam(QStringLiteral("EAPCLD"), txt(a.CODE_POSTAL(), 5));
+            eap.setParam(QStringLiteral("EAPDCOM"), txt(a.CODE_DEPARTEMENT(), 3));
+            eap.setParam(QStringLiteral("EAPLCOM"), txt(orElse(a.LIBELLE_POSTAL(), a.COMMUNE_ETRANGERE()), 27));
+        }
+        if (phone)
+            eap.setParam(QStringLiteral("EAPTEL"),
+                         txt(phoneDigits(orElse(orElse(e.TEL_PERSONNEL(), e.TEL_PORTABLE()), e.TEL_PROFESSIONNEL()))));
+        eap.setParam(QStringLiteral("ELENOET"), noet);
+        eap.setParam(QStringLiteral("UAARNE"), m_rne);
+        eap.execute();
     }
 
     // The link the guardians need, once the pupil is written.
@@ -883,7 +945,7 @@ void TdmdVERLIS::mainGuardian(const ResponsableEleve &r)
     const bool contact = r.PERS_CONTACT() == 1;
     const QVariantMap pers = personRow(*m_selPers, personneId);
     auto f = [&](const char *name) { return pers.value(QLatin1String(name)).toString(); };
-    const int ereno = m_main->NewPersonId();
+    const int ereno = newPersonId();
     const QString town = orElse(f("LIBELLE_POSTAL"), f("COMMUNE_ETRANGERE"));
     FbStatement &ins =
         sql(QStringLiteral("insert into F_ERE (ERENO,UAARNE,ERENOM,EREPRE,EREADR,EREADRS,ERECCOM,ERECLD,EREDCOM,"
