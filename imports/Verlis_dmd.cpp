@@ -109,14 +109,16 @@ bool sameText(const QString &a, const QString &b)
 }
 
 const QStringList kRespTable = {
-    QStringLiteral("create table RESP (ELEVE_ID integer, TELMORA_ID integer, PERSONNE_ID integer, ERENO integer)"),
+    QStringLiteral("create global temporary table RESP (ELEVE_ID integer, TELMORA_ID integer, PERSONNE_ID integer, "
+                   "ERENO integer) on commit preserve rows"),
     QStringLiteral("create ascending index I_ELE_ID on RESP (ELEVE_ID)")};
 const QStringList kPersTable = {
-    QStringLiteral("create table PERS (PERSONNE_ID integer, NOM char(25), PRENOM char(25), TEL_PERSONNEL char(15), "
+    QStringLiteral("create global temporary table PERS (PERSONNE_ID integer, NOM char(25), PRENOM char(25), "
+                   "TEL_PERSONNEL char(15), "
                    "TEL_PORTABLE char(15), TEL_PROFESSIONNEL char(15), LIGNE1_ADRESSE char(32), "
                    "LIGNE2_ADRESSE char(32), BOITE_POSTALE char(7), COMMUNE_ETRANGERE char(32), CODE_POSTAL char(5), "
                    "CODE_COMMUNE_INSEE char(5), LL_PAYS char(40), CODE_DEPARTEMENT char(3), LIBELLE_POSTAL char(32), "
-                   "MEL char(60))"),
+                   "MEL char(60)) on commit preserve rows"),
     QStringLiteral("create ascending index I_PERS_ID on PERS (PERSONNE_ID)")};
 
 // The F_ELE columns the import writes, in the order of the values given.
@@ -433,6 +435,7 @@ bool TdmdVERLIS::item(const QString &prefix, const std::function<void()> &work)
 VerlisResult TdmdVERLIS::execute(const VerlisObserver &o)
 {
     openLog();
+    m_persReady = false;
     // Statements prepared for this run go with it, whatever its end.
     struct ForgetStatements
     {
@@ -686,6 +689,16 @@ void TdmdVERLIS::phaseEleves(const VerlisObserver &o)
         log(QStringLiteral("====> CRÉATION TABLE DES RESPONSABLES: ") + reason);
         throw PhaseFailure{QStringLiteral("problème à la création de la table temporaire pour les responsables")};
     }
+    // PERS as well, before any pupil is written: the commit of its creation
+    // would otherwise write the pupils' changed pages, written again at the
+    // end. A failure here is met again, and reported, by the persons phase.
+    try {
+        ensureWorkTable(IBtrnPers, QStringLiteral("PERS"), kPersTable);
+        m_persReady = true;
+    } catch (...) {
+        if (IBtrnPers.inTransaction())
+            IBtrnPers.rollback();
+    }
     m_insResp = std::make_unique<Sql>(
         m_db, &IBtrnResp, QStringLiteral("insert into RESP (ELEVE_ID,TELMORA_ID) values (:ELEVE_ID,:TELMORA_ID)"));
     sql(QStringLiteral("update F_ELE set PRESENT='N' where UAARNE=:UAARNE and PRESENT='O'")).execute({m_rne});
@@ -842,7 +855,8 @@ void TdmdVERLIS::phasePersonnes(const VerlisObserver &o)
     const auto list = m_eleves.DONNEES().PERSONNES();
     begin(o, iPersonnes, list.Count());
     try {
-        ensureWorkTable(IBtrnPers, QStringLiteral("PERS"), kPersTable);
+        if (!m_persReady)
+            ensureWorkTable(IBtrnPers, QStringLiteral("PERS"), kPersTable);
     } catch (...) {
         const QString reason = reasonOf(std::current_exception());
         if (IBtrnPers.inTransaction())

@@ -153,6 +153,7 @@ private:
     QStringList m_entries;
     // Statements reading the work tables, freed before the tables are dropped.
     QHash<QString, std::shared_ptr<db::FbStatement>> m_statements;
+    bool m_persReady = false; // PERS created or emptied by this run
     // What the pupils phase read once: establishments found, training modules by code.
     QSet<QString> m_knownEto;
     QHash<QString, MefLabels> m_mefs;
