@@ -509,22 +509,38 @@ VerlisResult TdmdVERLIS::execute(const VerlisObserver &o)
         if (IBtrnImport.inTransaction())
             IBtrnImport.rollback();
         log(kCancelledEntry);
-        // Nothing of the run is kept: the work tables go too.
-        releaseWorkStatements();
-        for (FbTransaction *tr : {&IBtrnResp, &IBtrnPers})
-            if (tr->inTransaction())
-                tr->rollback();
-        dropWorkTables();
-        for (FbTransaction *tr : {&IBtrnResp, &IBtrnPers})
-            if (tr->inTransaction())
-                tr->commit();
+        discardWorkTables();
         closeLog();
         return VerlisResult::Cancelled;
     } catch (const PhaseFailure &f) {
-        closeLog();
         if (IBtrnImport.inTransaction())
             IBtrnImport.rollback();
+        discardWorkTables();
+        closeLog();
         throw ETelmora(kPhaseFailurePrefix + f.message);
+    }
+}
+
+// Nothing of a run that stops is kept: the work tables go too.
+void TdmdVERLIS::discardWorkTables()
+{
+    releaseWorkStatements();
+    // What the work transactions wrote goes first; a rollback that fails
+    // still ends its transaction.
+    for (FbTransaction *tr : {&IBtrnResp, &IBtrnPers}) {
+        try {
+            if (tr->inTransaction())
+                tr->rollback();
+        } catch (...) {
+        }
+    }
+    dropWorkTables();
+    try {
+        for (FbTransaction *tr : {&IBtrnResp, &IBtrnPers})
+            if (tr->inTransaction())
+                tr->commit();
+    } catch (...) {
+        log(kDropFailure);
     }
 }
 

@@ -121,6 +121,7 @@ private:
     void mainGuardian(const verlis::ResponsableEleve &r);
     void otherGuardian(const verlis::ResponsableEleve &r);
     void dropWorkTables();
+    void discardWorkTables();
     void releaseWorkStatements();
     void ensureWorkTable(db::FbTransaction &tr, const QString &table, const QStringList &create);
 
