@@ -948,11 +948,14 @@ void TdmdVERLIS::phaseResponsables(const VerlisObserver &o)
         const ResponsableEleve r = list.Items(i);
         const QString prefix =
             QStringLiteral("====> PERSONNE (PERSONNE_ID=") + r.personneIdText() + QStringLiteral(") non récupérée: ");
-        item(prefix, [&] {
+        // Only a main guardian writes, in its savepoint; reading the kind writes nothing.
+        try {
             legal[i] = r.RESP_LEGAL();
-            if (legal[i] == 1)
-                mainGuardian(r);
-        });
+        } catch (...) {
+            log(prefix + reasonOf(std::current_exception()));
+        }
+        if (legal[i] == 1)
+            item(prefix, [&] { mainGuardian(r); });
         step(o, i + 1);
     }
     check(o, iPrincipaux, true);
