@@ -681,13 +681,18 @@ void TdmdVERLIS::phaseNomenclatures(const VerlisObserver &o)
 
 void TdmdVERLIS::ensureWorkTable(FbTransaction &tr, const QString &table, const QStringList &create)
 {
+    readyWorkTable(tr, table, create);
+    tr.commitRetaining();
+}
+
+void TdmdVERLIS::readyWorkTable(FbTransaction &tr, const QString &table, const QStringList &create)
+{
     if (m_db->relationExists(table, &tr)) {
         m_db->executeImmediate(QStringLiteral("delete from ") + table, &tr);
     } else {
         for (const QString &ddl : create)
             m_db->executeImmediate(ddl, &tr);
     }
-    tr.commitRetaining();
 }
 
 // Phase 6: the pupils.
@@ -695,8 +700,36 @@ void TdmdVERLIS::phaseEleves(const VerlisObserver &o)
 {
     const auto list = m_eleves.DONNEES().ELEVES();
     begin(o, iEleves, list.Count());
+    // PERS is made ready with RESP, before any pupil is written, in the same
+    // commit: with forced writes each commit of a creation writes the system
+    // tables' pages, and a later one would also write the pupils' pages, to be
+    // written again at the end. PERS's own failure is left to the persons
+    // phase, which meets it again and reports it.
+    auto readyResp = [&](bool withPers) {
+        readyWorkTable(IBtrnResp, QStringLiteral("RESP"), kRespTable);
+        bool pers = false;
+        if (withPers) {
+            IBtrnResp.savepoint(QStringLiteral("VERLIS_PERS"));
+            try {
+                readyWorkTable(IBtrnResp, QStringLiteral("PERS"), kPersTable);
+                pers = true;
+            } catch (...) {
+                IBtrnResp.rollbackToSavepoint(QStringLiteral("VERLIS_PERS"));
+            }
+            IBtrnResp.releaseSavepoint(QStringLiteral("VERLIS_PERS"));
+        }
+        IBtrnResp.commitRetaining();
+        m_persReady = pers;
+    };
     try {
-        ensureWorkTable(IBtrnResp, QStringLiteral("RESP"), kRespTable);
+        try {
+            readyResp(true);
+        } catch (...) {
+            // Whatever failed, RESP alone decides, as when PERS comes later.
+            if (IBtrnResp.inTransaction())
+                IBtrnResp.rollback();
+            readyResp(false);
+        }
     } catch (...) {
         const QString reason = reasonOf(std::current_exception());
         if (IBtrnResp.inTransaction())
@@ -704,16 +737,6 @@ void TdmdVERLIS::phaseEleves(const VerlisObserver &o)
         check(o, iEleves, false);
         log(QStringLiteral("====> CRÉATION TABLE DES RESPONSABLES: ") + reason);
         throw PhaseFailure{QStringLiteral("problème à la création de la table temporaire pour les responsables")};
-    }
-    // PERS as well, before any pupil is written: the commit of its creation
-    // would otherwise write the pupils' changed pages, written again at the
-    // end. A failure here is met again, and reported, by the persons phase.
-    try {
-        ensureWorkTable(IBtrnPers, QStringLiteral("PERS"), kPersTable);
-        m_persReady = true;
-    } catch (...) {
-        if (IBtrnPers.inTransaction())
-            IBtrnPers.rollback();
     }
     m_insResp = std::make_unique<Sql>(
         m_db, &IBtrnResp, QStringLiteral("insert into RESP (ELEVE_ID,TELMORA_ID) values (:ELEVE_ID,:TELMORA_ID)"));
@@ -1080,14 +1103,19 @@ void TdmdVERLIS::releaseWorkStatements()
 void TdmdVERLIS::dropWorkTables()
 {
     releaseWorkStatements();
-    try {
-        if (m_db->relationExists(QStringLiteral("PERS"), &IBtrnPers))
-            m_db->executeImmediate(QStringLiteral("drop table PERS"), &IBtrnPers);
-        if (m_db->relationExists(QStringLiteral("RESP"), &IBtrnResp))
-            m_db->executeImmediate(QStringLiteral("drop table RESP"), &IBtrnResp);
-    } catch (...) {
-        log(kDropFailure);
+    // Each goes on its own: one that cannot be dropped keeps no other.
+    bool failed = false;
+    for (const auto &[table, tr] :
+         {std::pair{QStringLiteral("PERS"), &IBtrnPers}, std::pair{QStringLiteral("RESP"), &IBtrnResp}}) {
+        try {
+            if (m_db->relationExists(table, tr))
+                m_db->executeImmediate(QStringLiteral("drop table ") + table, tr);
+        } catch (...) {
+            failed = true;
+        }
     }
+    if (failed)
+        log(kDropFailure);
 }
 
 } // namespace tlm::imports

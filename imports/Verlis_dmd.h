@@ -123,7 +123,9 @@ private:
     void dropWorkTables();
     void discardWorkTables();
     void releaseWorkStatements();
+    // A work table emptied when present, else created; ensureWorkTable commits it.
     void ensureWorkTable(db::FbTransaction &tr, const QString &table, const QStringList &create);
+    void readyWorkTable(db::FbTransaction &tr, const QString &table, const QStringList &create);
 
     void begin(const VerlisObserver &o, int item, int maximum);
     void step(const VerlisObserver &o, int position);

@@ -28,10 +28,10 @@ QString prepareOutcome(TdmdVERLIS &v, const QString &year, const QString &file)
     }
 }
 
-QString runFailure(TdmdVERLIS &v)
+QString runFailure(TdmdVERLIS &v, const VerlisObserver &o = {})
 {
     try {
-        v.execute();
+        v.execute(o);
     } catch (const ETelmora &e) {
         return e.message();
     }
@@ -362,6 +362,34 @@ private slots:
         QVERIFY(!s.tableExists("PERS"));
         QVERIFY(s.marker().startsWith("VERLIS "));
         QCOMPARE(s.value("select count(*) from F_ELE where ELENOET='00010'").toInt(), 1);
+    }
+
+    // PERS cannot be made ready (here a view of that name): RESP is, and the
+    // persons phase reports the failure; nothing is kept.
+    void personsTableFailure()
+    {
+        Seed s;
+        auto &db = s.tdb.db();
+        db.executeImmediate("create view PERS (PERSONNE_ID) as select 1 from RDB$DATABASE");
+        s.tdb.commit();
+        const QString before = s.dump();
+        TdmdVERLIS v(&s.dmd, s.tdb.tmpDir());
+        QCOMPARE(v.prepare("24", s.exportFile()), QString());
+        QStringList unticked;
+        VerlisObserver o;
+        o.itemChecked = [&](int item, bool done) {
+            if (!done)
+                unticked << QString::number(item);
+        };
+        QCOMPARE(runFailure(v, o), QStringLiteral("Impossible de récupérer les données VERLIS : Impossible de créer "
+                                                  "la table temporaire pour les personnes"));
+        unticked.removeDuplicates();
+        QCOMPARE(unticked, QStringList{"6"});
+        QCOMPARE(v.logEntries().size(), 2);
+        QVERIFY(v.logEntries().at(0).startsWith("====> PERSONNES: "));
+        QCOMPARE(v.logEntries().at(1), QStringLiteral("Problème lors de la destruction des tables temporaires"));
+        QCOMPARE(test::firstDifference(before, s.dump()), QString());
+        QVERIFY(!s.tableExists("RESP"));
     }
 
     // Work tables left by a run that died are emptied before use: their rows
