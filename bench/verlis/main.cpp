@@ -34,7 +34,9 @@ using tlm::db::FbTransaction;
 namespace {
 
 // Wall time, processor time and write calls of the process (the engine runs
-// in it): with forced writes, each page written is one synchronous write call.
+// in it): with forced writes, each page written to the database file is one
+// synchronous write call. The count also holds the cheap writes of the
+// engine's temporary files (pages of the work tables) and of the log.
 struct Mark
 {
     qint64 wall, cpu, writes;
