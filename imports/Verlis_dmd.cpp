@@ -23,7 +23,11 @@ const QString kPhaseFailurePrefix = QStringLiteral("Impossible de récupérer le
 const QString kCancelledEntry = QStringLiteral("Récupération annulée par l'utilisateur");
 const QString kDropFailure = QStringLiteral("Problème lors de la destruction des tables temporaires");
 const QString kCommitFailure = QStringLiteral("problème à l'enregistrement des données");
-const char *kItemSavepoint = "VERLIS_ITEM";
+// Prepared once per run like the other statements: an item opens and
+// releases its savepoint thousands of times.
+const QString kSavepoint = QStringLiteral("SAVEPOINT VERLIS_ITEM");
+const QString kReleaseSavepoint = QStringLiteral("RELEASE SAVEPOINT VERLIS_ITEM");
+const QString kRollbackToSavepoint = QStringLiteral("ROLLBACK TO SAVEPOINT VERLIS_ITEM");
 
 enum Item {
     iUaj,
@@ -105,14 +109,16 @@ bool sameText(const QString &a, const QString &b)
 }
 
 const QStringList kRespTable = {
-    QStringLiteral("create table RESP (ELEVE_ID integer, TELMORA_ID integer, PERSONNE_ID integer, ERENO integer)"),
+    QStringLiteral("create global temporary table RESP (ELEVE_ID integer, TELMORA_ID integer, PERSONNE_ID integer, "
+                   "ERENO integer) on commit preserve rows"),
     QStringLiteral("create ascending index I_ELE_ID on RESP (ELEVE_ID)")};
 const QStringList kPersTable = {
-    QStringLiteral("create table PERS (PERSONNE_ID integer, NOM char(25), PRENOM char(25), TEL_PERSONNEL char(15), "
+    QStringLiteral("create global temporary table PERS (PERSONNE_ID integer, NOM char(25), PRENOM char(25), "
+                   "TEL_PERSONNEL char(15), "
                    "TEL_PORTABLE char(15), TEL_PROFESSIONNEL char(15), LIGNE1_ADRESSE char(32), "
                    "LIGNE2_ADRESSE char(32), BOITE_POSTALE char(7), COMMUNE_ETRANGERE char(32), CODE_POSTAL char(5), "
                    "CODE_COMMUNE_INSEE char(5), LL_PAYS char(40), CODE_DEPARTEMENT char(3), LIBELLE_POSTAL char(32), "
-                   "MEL char(60))"),
+                   "MEL char(60)) on commit preserve rows"),
     QStringLiteral("create ascending index I_PERS_ID on PERS (PERSONNE_ID)")};
 
 // The F_ELE columns the import writes, in the order of the values given.
@@ -127,13 +133,42 @@ const QString kUpdateEleve = QStringLiteral(
     "ELEDEE=:ELEDEE,ELEDSE=:ELEDSE,DIVCOD=:DIVCOD,ETOCOD_AD=:ETOCOD_AD,MEFLCF=:MEFLCF,MEFLCM=:MEFLCM,"
     "PRESENT=:PRESENT where ELEID=:ELEID");
 
-const char *const kContactUpdates[3] = {
-    "update F_ERE set ERENP1=:ERENP,EREEP1=:EREEP,ERELP1=:ERELP,EREPP1=:EREPP,EREMEL1=:EREMEL where ERENO=:ERENO and "
-    "UAARNE=:UAARNE",
-    "update F_ERE set ERENP2=:ERENP,EREEP2=:EREEP,ERELP2=:ERELP,EREPP2=:EREPP,EREMEL2=:EREMEL where ERENO=:ERENO and "
-    "UAARNE=:UAARNE",
-    "update F_ERE set ERENP3=:ERENP,EREEP3=:EREEP,ERELP3=:ERELP,EREPP3=:EREPP,EREMEL3=:EREMEL where ERENO=:ERENO and "
-    "UAARNE=:UAARNE"};
+// The update of a guardian row by a guardian other than the main one: the
+// second legal guardian's columns, and/or the contact columns of slot 1 to 3.
+QString otherGuardianUpdate(bool second, int slot)
+{
+    QStringList columns;
+    if (second)
+        columns << QStringLiteral("EREAADR=:EREAADR,EREACLD=:EREACLD,EREALCOM=:EREALCOM,EREANOM=:EREANOM,"
+                                  "EREAPRE=:EREAPRE,EREAPAY=:EREAPAY");
+    if (slot != 0)
+        columns
+            << QStringLiteral("ERENP%1=:ERENP,EREEP%1=:EREEP,ERELP%1=:ERELP,EREPP%1=:EREPP,EREMEL%1=:EREMEL").arg(slot);
+    return QStringLiteral("update F_ERE set ") + columns.join(QLatin1Char(',')) +
+           QStringLiteral(" where ERENO=:ERENO and UAARNE=:UAARNE");
+}
+
+// The write of a pupil's F_EAP row: its address columns, its telephone or
+// both, into the row it has (known) or a new one.
+QString pupilAddressSql(bool known, bool address, bool phone)
+{
+    QStringList columns;
+    if (address)
+        columns << QStringLiteral("EAPADRE") << QStringLiteral("EAPCCOM") << QStringLiteral("EAPCLD")
+                << QStringLiteral("EAPDCOM") << QStringLiteral("EAPLCOM");
+    if (phone)
+        columns << QStringLiteral("EAPTEL");
+    if (known) {
+        QStringList sets;
+        for (const QString &c : columns)
+            sets << c + QStringLiteral("=:") + c;
+        return QStringLiteral("update F_EAP set ") + sets.join(QLatin1Char(',')) +
+               QStringLiteral(" where ELENOET=:ELENOET and UAARNE=:UAARNE");
+    }
+    columns << QStringLiteral("ELENOET") << QStringLiteral("UAARNE");
+    return QStringLiteral("insert into F_EAP (") + columns.join(QLatin1Char(',')) + QStringLiteral(") values (:") +
+           columns.join(QStringLiteral(",:")) + QStringLiteral(")");
+}
 
 // One prepared statement of the import, cutting outside text to its columns.
 struct Sql : FbStatement
@@ -342,6 +377,25 @@ QVariant TdmdVERLIS::firstValue(const QString &text, const QVariantList &values)
     return v;
 }
 
+int TdmdVERLIS::newPersonId()
+{
+    // The main module's numbering procedure, prepared once for the run (the
+    // generator does not depend on the transaction); when it cannot answer,
+    // the main module's own call gives the number or its refusal.
+    try {
+        FbStatement &st = sql(QStringLiteral("select NEW_ID from INC_PERSON_ID"));
+        st.execute();
+        const QVariant id = st.next() ? st.value(0) : QVariant();
+        st.close();
+        bool ok = false;
+        const int n = id.toInt(&ok);
+        if (ok)
+            return n;
+    } catch (const FbError &) {
+    }
+    return m_main->NewPersonId();
+}
+
 void TdmdVERLIS::begin(const VerlisObserver &o, int item, int maximum)
 {
     if (o.phaseStarted)
@@ -362,17 +416,17 @@ void TdmdVERLIS::check(const VerlisObserver &o, int item, bool done)
 
 bool TdmdVERLIS::item(const QString &prefix, const std::function<void()> &work)
 {
-    IBtrnImport.savepoint(QLatin1String(kItemSavepoint));
+    sql(kSavepoint).execute();
     try {
         work();
-        IBtrnImport.releaseSavepoint(QLatin1String(kItemSavepoint));
+        sql(kReleaseSavepoint).execute();
         return true;
     } catch (const Cancelled &) {
         throw;
     } catch (...) {
         const QString reason = reasonOf(std::current_exception());
-        IBtrnImport.rollbackToSavepoint(QLatin1String(kItemSavepoint));
-        IBtrnImport.releaseSavepoint(QLatin1String(kItemSavepoint));
+        sql(kRollbackToSavepoint).execute();
+        sql(kReleaseSavepoint).execute();
         log(prefix + reason);
         return false;
     }
@@ -381,6 +435,7 @@ bool TdmdVERLIS::item(const QString &prefix, const std::function<void()> &work)
 VerlisResult TdmdVERLIS::execute(const VerlisObserver &o)
 {
     openLog();
+    m_persReady = false;
     // Statements prepared for this run go with it, whatever its end.
     struct ForgetStatements
     {
@@ -454,22 +509,38 @@ VerlisResult TdmdVERLIS::execute(const VerlisObserver &o)
         if (IBtrnImport.inTransaction())
             IBtrnImport.rollback();
         log(kCancelledEntry);
-        // Nothing of the run is kept: the work tables go too.
-        releaseWorkStatements();
-        for (FbTransaction *tr : {&IBtrnResp, &IBtrnPers})
-            if (tr->inTransaction())
-                tr->rollback();
-        dropWorkTables();
-        for (FbTransaction *tr : {&IBtrnResp, &IBtrnPers})
-            if (tr->inTransaction())
-                tr->commit();
+        discardWorkTables();
         closeLog();
         return VerlisResult::Cancelled;
     } catch (const PhaseFailure &f) {
-        closeLog();
         if (IBtrnImport.inTransaction())
             IBtrnImport.rollback();
+        discardWorkTables();
+        closeLog();
         throw ETelmora(kPhaseFailurePrefix + f.message);
+    }
+}
+
+// Nothing of a run that stops is kept: the work tables go too.
+void TdmdVERLIS::discardWorkTables()
+{
+    releaseWorkStatements();
+    // What the work transactions wrote goes first; a rollback that fails
+    // still ends its transaction.
+    for (FbTransaction *tr : {&IBtrnResp, &IBtrnPers}) {
+        try {
+            if (tr->inTransaction())
+                tr->rollback();
+        } catch (...) {
+        }
+    }
+    dropWorkTables();
+    try {
+        for (FbTransaction *tr : {&IBtrnResp, &IBtrnPers})
+            if (tr->inTransaction())
+                tr->commit();
+    } catch (...) {
+        log(kDropFailure);
     }
 }
 
@@ -610,13 +681,18 @@ void TdmdVERLIS::phaseNomenclatures(const VerlisObserver &o)
 
 void TdmdVERLIS::ensureWorkTable(FbTransaction &tr, const QString &table, const QStringList &create)
 {
+    readyWorkTable(tr, table, create);
+    tr.commitRetaining();
+}
+
+void TdmdVERLIS::readyWorkTable(FbTransaction &tr, const QString &table, const QStringList &create)
+{
     if (m_db->relationExists(table, &tr)) {
         m_db->executeImmediate(QStringLiteral("delete from ") + table, &tr);
     } else {
         for (const QString &ddl : create)
             m_db->executeImmediate(ddl, &tr);
     }
-    tr.commitRetaining();
 }
 
 // Phase 6: the pupils.
@@ -624,8 +700,36 @@ void TdmdVERLIS::phaseEleves(const VerlisObserver &o)
 {
     const auto list = m_eleves.DONNEES().ELEVES();
     begin(o, iEleves, list.Count());
+    // PERS is made ready with RESP, before any pupil is written, in the same
+    // commit: with forced writes each commit of a creation writes the system
+    // tables' pages, and a later one would also write the pupils' pages, to be
+    // written again at the end. PERS's own failure is left to the persons
+    // phase, which meets it again and reports it.
+    auto readyResp = [&](bool withPers) {
+        readyWorkTable(IBtrnResp, QStringLiteral("RESP"), kRespTable);
+        bool pers = false;
+        if (withPers) {
+            IBtrnResp.savepoint(QStringLiteral("VERLIS_PERS"));
+            try {
+                readyWorkTable(IBtrnResp, QStringLiteral("PERS"), kPersTable);
+                pers = true;
+            } catch (...) {
+                IBtrnResp.rollbackToSavepoint(QStringLiteral("VERLIS_PERS"));
+            }
+            IBtrnResp.releaseSavepoint(QStringLiteral("VERLIS_PERS"));
+        }
+        IBtrnResp.commitRetaining();
+        m_persReady = pers;
+    };
     try {
-        ensureWorkTable(IBtrnResp, QStringLiteral("RESP"), kRespTable);
+        try {
+            readyResp(true);
+        } catch (...) {
+            // Whatever failed, RESP alone decides, as when PERS comes later.
+            if (IBtrnResp.inTransaction())
+                IBtrnResp.rollback();
+            readyResp(false);
+        }
     } catch (...) {
         const QString reason = reasonOf(std::current_exception());
         if (IBtrnResp.inTransaction())
@@ -640,6 +744,8 @@ void TdmdVERLIS::phaseEleves(const VerlisObserver &o)
 
     // The establishment's pupils by number, with what an import keeps when the export says nothing.
     QHash<QString, Pupil> pupils;
+    m_knownEto.clear();
+    m_mefs.clear();
     FbStatement read(m_db, &IBtrnImport);
     read.setSql(QStringLiteral("select ELEID,ELENOET,ELESEXE,MEFLCF,MEFLCM,ETOCOD_AD from F_ELE where UAARNE=:UAARNE "
                                "and ELENOET is not null"));
@@ -670,7 +776,7 @@ void TdmdVERLIS::importEleve(const Eleve &e, QHash<QString, Pupil> &pupils)
     const int noet = e.ELENOET();
     const QString elenoet = right(QStringLiteral("00000") + QString::number(noet), 5);
     const bool exists = pupils.contains(elenoet);
-    Pupil p = exists ? pupils.value(elenoet) : Pupil{m_main->NewPersonId(), {}, {}, {}, {}};
+    Pupil p = exists ? pupils.value(elenoet) : Pupil{newPersonId(), {}, {}, {}, {}};
 
     QStringList prenoms;
     for (const QString &part : {e.PRENOM(), e.PRENOM2(), e.PRENOM3()}) {
@@ -694,23 +800,39 @@ void TdmdVERLIS::importEleve(const Eleve &e, QHash<QString, Pupil> &pupils)
     const QString codeAd = ad.CODE_RNE().left(8);
     if (!codeAd.isEmpty()) {
         p.etocodAd = codeAd;
-        const QVariant known = firstValue(QStringLiteral("select count(*) from F_ETO where ETOCOD=:ETOCOD"), {codeAd});
-        if (known.toInt() == 0) {
-            FbStatement &eto =
-                sql(QStringLiteral("insert into F_ETO (ETOADR,ETOBDS,ETOCOD,ETONOM,ETOSIG,UAARNE) values "
-                                   "(:etoadr,:etobds,:etocod,:etonom,:etosig,:uaarne)"));
-            eto.execute({txt(ad.LIGNE1_ADRESSE(), 25), txt(orElse(ad.LL_COMMUNE_INSEE(), ad.COMMUNE_ETRANGERE()), 24),
-                         codeAd, txt(ad.DENOM_COMPL(), 30), txt(ad.SIGLE(), 6), m_rne});
+        // A code found once stays known: nothing of the run removes an establishment.
+        if (!m_knownEto.contains(codeAd)) {
+            const QVariant known =
+                firstValue(QStringLiteral("select count(*) from F_ETO where ETOCOD=:ETOCOD"), {codeAd});
+            if (known.toInt() == 0) {
+                FbStatement &eto =
+                    sql(QStringLiteral("insert into F_ETO (ETOADR,ETOBDS,ETOCOD,ETONOM,ETOSIG,UAARNE) values "
+                                       "(:etoadr,:etobds,:etocod,:etonom,:etosig,:uaarne)"));
+                eto.execute({txt(ad.LIGNE1_ADRESSE(), 25),
+                             txt(orElse(ad.LL_COMMUNE_INSEE(), ad.COMMUNE_ETRANGERE()), 24), codeAd,
+                             txt(ad.DENOM_COMPL(), 30), txt(ad.SIGLE(), 6), m_rne});
+            } else {
+                m_knownEto.insert(codeAd);
+            }
         }
     }
-    // The training module, when the export's code is known.
-    FbStatement &mef = sql(QStringLiteral("select MEFLCF,MEFLCM from F_MEF where MEFCOD=:CodeMef"));
-    mef.execute({e.CODE_MEF().left(11)});
-    if (mef.next() && !mef.value(0).isNull()) {
-        p.meflcf = txt(mef.value(0).toString().trimmed(), 6);
-        p.meflcm = txt(mef.value(1).toString().trimmed(), 5);
+    // The training module, when the export's code is known (F_MEF was written
+    // by an earlier phase: each code is read once).
+    const QString codeMef = e.CODE_MEF().left(11);
+    auto mefIt = m_mefs.constFind(codeMef);
+    if (mefIt == m_mefs.constEnd()) {
+        FbStatement &mef = sql(QStringLiteral("select MEFLCF,MEFLCM from F_MEF where MEFCOD=:CodeMef"));
+        mef.execute({codeMef});
+        MefLabels labels;
+        if (mef.next() && !mef.value(0).isNull())
+            labels = {true, txt(mef.value(0).toString().trimmed(), 6), txt(mef.value(1).toString().trimmed(), 5)};
+        mef.close();
+        mefIt = m_mefs.insert(codeMef, labels);
     }
-    mef.close();
+    if (mefIt->found) {
+        p.meflcf = mefIt->lcf;
+        p.meflcm = mefIt->lcm;
+    }
 
     FbStatement &write = sql(exists ? kUpdateEleve : kInsertEleve);
     write.setParam(QStringLiteral("ELEID"), p.eleid);
@@ -734,32 +856,31 @@ void TdmdVERLIS::importEleve(const Eleve &e, QHash<QString, Pupil> &pupils)
     write.setParam(QStringLiteral("PRESENT"), blank(e.DATE_SORTIE()) ? QStringLiteral("O") : QStringLiteral("N"));
     write.execute();
 
-    // The pupil's own address and telephone, by number within the establishment.
-    auto hasAddress = [&] {
-        return !firstValue(QStringLiteral("select ELENOET from F_EAP where ELENOET=:elenoet and UAARNE=:uaarne"),
-                           {noet, m_rne})
-                    .isNull();
-    };
+    // The pupil's own address and telephone, by number within the establishment,
+    // in one statement.
     const Adresse a = e.ADRESSE();
-    if (!(blank(a.LIGNE1_ADRESSE()) && blank(a.COMMUNE_ETRANGERE()) && blank(a.CODE_POSTAL()) &&
-          blank(a.CODE_COMMUNE_INSEE()) && blank(a.CODE_DEPARTEMENT()) && blank(a.LIBELLE_POSTAL()))) {
-        FbStatement &eap = sql(
-            hasAddress() ? QStringLiteral("update F_EAP SET EAPADRE=:eapadre,EAPCCOM=:eapccom,EAPCLD=:eapcld,"
-                                          "EAPDCOM=:eapdcom,EAPLCOM=:eaplcom where ELENOET=:elenoet and "
-                                          "UAARNE=:uaarne")
-                         : QStringLiteral("insert into F_EAP (EAPADRE,EAPCCOM,EAPCLD,EAPDCOM,EAPLCOM,ELENOET,UAARNE) "
-                                          "values (:eapadre,:eapccom,:eapcld,:eapdcom,:eaplcom,:elenoet,:uaarne)"));
-        eap.execute({txt(a.LIGNE1_ADRESSE(), 32), txt(right(a.CODE_COMMUNE_INSEE(), 3)), txt(a.CODE_POSTAL(), 5),
-                     txt(a.CODE_DEPARTEMENT(), 3), txt(orElse(a.LIBELLE_POSTAL(), a.COMMUNE_ETRANGERE()), 27), noet,
-                     m_rne});
-    }
-    if (!(blank(e.TEL_PERSONNEL()) && blank(e.TEL_PORTABLE()) && blank(e.TEL_PROFESSIONNEL()))) {
-        const QString tel = phoneDigits(orElse(orElse(e.TEL_PERSONNEL(), e.TEL_PORTABLE()), e.TEL_PROFESSIONNEL()));
-        FbStatement &eap =
-            sql(hasAddress()
-                    ? QStringLiteral("update F_EAP set EAPTEL=:eaptel where ELENOET=:elenoet and UAARNE=:uaarne")
-                    : QStringLiteral("insert into F_EAP (EAPTEL,ELENOET,UAARNE) values (:eaptel,:elenoet,:uaarne)"));
-        eap.execute({txt(tel), noet, m_rne});
+    const bool address = !(blank(a.LIGNE1_ADRESSE()) && blank(a.COMMUNE_ETRANGERE()) && blank(a.CODE_POSTAL()) &&
+                           blank(a.CODE_COMMUNE_INSEE()) && blank(a.CODE_DEPARTEMENT()) && blank(a.LIBELLE_POSTAL()));
+    const bool phone = !(blank(e.TEL_PERSONNEL()) && blank(e.TEL_PORTABLE()) && blank(e.TEL_PROFESSIONNEL()));
+    if (address || phone) {
+        const bool known =
+            !firstValue(QStringLiteral("select ELENOET from F_EAP where ELENOET=:elenoet and UAARNE=:uaarne"),
+                        {noet, m_rne})
+                 .isNull();
+        FbStatement &eap = sql(pupilAddressSql(known, address, phone));
+        if (address) {
+            eap.setParam(QStringLiteral("EAPADRE"), txt(a.LIGNE1_ADRESSE(), 32));
+            eap.setParam(QStringLiteral("EAPCCOM"), txt(right(a.CODE_COMMUNE_INSEE(), 3)));
+            eap.setParam(QStringLiteral("EAPCLD"), txt(a.CODE_POSTAL(), 5));
+            eap.setParam(QStringLiteral("EAPDCOM"), txt(a.CODE_DEPARTEMENT(), 3));
+            eap.setParam(QStringLiteral("EAPLCOM"), txt(orElse(a.LIBELLE_POSTAL(), a.COMMUNE_ETRANGERE()), 27));
+        }
+        if (phone)
+            eap.setParam(QStringLiteral("EAPTEL"),
+                         txt(phoneDigits(orElse(orElse(e.TEL_PERSONNEL(), e.TEL_PORTABLE()), e.TEL_PROFESSIONNEL()))));
+        eap.setParam(QStringLiteral("ELENOET"), noet);
+        eap.setParam(QStringLiteral("UAARNE"), m_rne);
+        eap.execute();
     }
 
     // The link the guardians need, once the pupil is written.
@@ -773,7 +894,8 @@ void TdmdVERLIS::phasePersonnes(const VerlisObserver &o)
     const auto list = m_eleves.DONNEES().PERSONNES();
     begin(o, iPersonnes, list.Count());
     try {
-        ensureWorkTable(IBtrnPers, QStringLiteral("PERS"), kPersTable);
+        if (!m_persReady)
+            ensureWorkTable(IBtrnPers, QStringLiteral("PERS"), kPersTable);
     } catch (...) {
         const QString reason = reasonOf(std::current_exception());
         if (IBtrnPers.inTransaction())
@@ -849,11 +971,14 @@ void TdmdVERLIS::phaseResponsables(const VerlisObserver &o)
         const ResponsableEleve r = list.Items(i);
         const QString prefix =
             QStringLiteral("====> PERSONNE (PERSONNE_ID=") + r.personneIdText() + QStringLiteral(") non récupérée: ");
-        item(prefix, [&] {
+        // Only a main guardian writes, in its savepoint; reading the kind writes nothing.
+        try {
             legal[i] = r.RESP_LEGAL();
-            if (legal[i] == 1)
-                mainGuardian(r);
-        });
+        } catch (...) {
+            log(prefix + reasonOf(std::current_exception()));
+        }
+        if (legal[i] == 1)
+            item(prefix, [&] { mainGuardian(r); });
         step(o, i + 1);
     }
     check(o, iPrincipaux, true);
@@ -876,7 +1001,7 @@ void TdmdVERLIS::mainGuardian(const ResponsableEleve &r)
     const bool contact = r.PERS_CONTACT() == 1;
     const QVariantMap pers = personRow(*m_selPers, personneId);
     auto f = [&](const char *name) { return pers.value(QLatin1String(name)).toString(); };
-    const int ereno = m_main->NewPersonId();
+    const int ereno = newPersonId();
     const QString town = orElse(f("LIBELLE_POSTAL"), f("COMMUNE_ETRANGERE"));
     FbStatement &ins =
         sql(QStringLiteral("insert into F_ERE (ERENO,UAARNE,ERENOM,EREPRE,EREADR,EREADRS,ERECCOM,ERECLD,EREDCOM,"
@@ -920,44 +1045,49 @@ void TdmdVERLIS::otherGuardian(const ResponsableEleve &r)
     if (ereno.isNull())
         return; // the pupil has no main guardian to attach the person to
 
-    if (respLegal == 2 && !pers.isEmpty()) {
-        FbStatement &upd =
-            sql(QStringLiteral("update F_ERE set EREAADR=:EREAADR,EREACLD=:EREACLD,EREALCOM=:EREALCOM,"
-                               "EREANOM=:EREANOM,EREAPRE=:EREAPRE,EREAPAY=:EREAPAY where ERENO=:ERENO and "
-                               "UAARNE=:UAARNE"));
-        upd.execute({txt(f("LIGNE1_ADRESSE")), txt(f("CODE_POSTAL")),
-                     txt(orElse(f("LIBELLE_POSTAL"), f("COMMUNE_ETRANGERE")), 27), txt(f("NOM")), txt(f("PRENOM")),
-                     txt(f("LL_PAYS"), 20), ereno, m_rne});
-        sql(QStringLiteral("update F_ELE set ELEALI=:ELEALI where ELEID=:ELEID and UAARNE=:UAARNE"))
-            .execute({txt(r.CODE_PARENTE(), 1), telmoraId, m_rne});
-    }
-    if (contact && !pers.isEmpty()) {
+    if (pers.isEmpty())
+        return;
+
+    // The first free contact of the guardian row (1 to 3); 0: none, the
+    // person is not stored as a contact (three already, or no row).
+    int slot = 0;
+    if (contact) {
         FbStatement &read =
             sql(QStringLiteral("select ERENP1,ERENP2,ERENP3 from F_ERE where ERENO=:ERENO and UAARNE=:UAARNE"));
         read.execute({ereno, m_rne});
-        QStringList names;
         if (read.next())
-            for (int k = 0; k < 3; ++k)
-                names << read.value(k).toString();
+            for (int k = 0; k < 3 && slot == 0; ++k)
+                if (blank(read.value(k).toString()))
+                    slot = k + 1;
         read.close();
-        if (names.isEmpty())
-            return;
-        for (int k = 0; k < 3; ++k) {
-            if (!blank(names.at(k)))
-                continue;
-            FbStatement &upd = sql(QString::fromLatin1(kContactUpdates[k]));
-            upd.setParam(QStringLiteral("ERENP"), txt(f("NOM"), 20));
-            upd.setParam(QStringLiteral("EREEP"), txt(phoneDigits(f("TEL_PROFESSIONNEL"))));
-            upd.setParam(QStringLiteral("ERELP"), txt(r.CODE_PARENTE(), 1));
-            upd.setParam(QStringLiteral("EREPP"), txt(phoneDigits(orElse(f("TEL_PERSONNEL"), f("TEL_PORTABLE")))));
-            upd.setParam(QStringLiteral("EREMEL"), txt(f("MEL"), 60));
-            upd.setParam(QStringLiteral("ERENO"), ereno);
-            upd.setParam(QStringLiteral("UAARNE"), m_rne);
-            upd.execute();
-            return;
-        }
-        // Three contacts already: the person is not stored.
     }
+    const bool second = respLegal == 2;
+    if (second)
+        sql(QStringLiteral("update F_ELE set ELEALI=:ELEALI where ELEID=:ELEID and UAARNE=:UAARNE"))
+            .execute({txt(r.CODE_PARENTE(), 1), telmoraId, m_rne});
+    if (!second && slot == 0)
+        return;
+    // One update of the guardian row: a row updated twice in an item grows
+    // twice, and with forced writes each growth costs synchronous page writes.
+    FbStatement &upd = sql(otherGuardianUpdate(second, slot));
+    if (second) {
+        upd.setParam(QStringLiteral("EREAADR"), txt(f("LIGNE1_ADRESSE")));
+        upd.setParam(QStringLiteral("EREACLD"), txt(f("CODE_POSTAL")));
+        upd.setParam(QStringLiteral("EREALCOM"), txt(orElse(f("LIBELLE_POSTAL"), f("COMMUNE_ETRANGERE")), 27));
+        upd.setParam(QStringLiteral("EREANOM"), txt(f("NOM")));
+        upd.setParam(QStringLiteral("EREAPRE"), txt(f("PRENOM")));
+        upd.setParam(QStringLiteral("EREAPAY"), txt(f("LL_PAYS"), 20));
+    }
+    if (slot != 0) {
+        upd.setParam(QStringLiteral("ERENP"), txt(f("NOM"), 20));
+        upd.setParam(QStringLiteral("EREEP"), txt(phoneDigits(f("TEL_PROFESSIONNEL"))));
+        upd.setParam(QStringLiteral("ERELP"), txt(r.CODE_PARENTE(), 1));
+        upd.setParam(QStringLiteral("EREPP"), txt(phoneDigits(orElse(f("TEL_PERSONNEL"), f("TEL_PORTABLE")))));
+        upd.setParam(QStringLiteral("EREMEL"), txt(f("MEL"), 60));
+    }
+    upd.setParam(QStringLiteral("ERENO"), ereno);
+    upd.setParam(QStringLiteral("UAARNE"), m_rne);
+    upd.execute();
 }
 
 void TdmdVERLIS::releaseWorkStatements()
@@ -973,14 +1103,19 @@ void TdmdVERLIS::releaseWorkStatements()
 void TdmdVERLIS::dropWorkTables()
 {
     releaseWorkStatements();
-    try {
-        if (m_db->relationExists(QStringLiteral("PERS"), &IBtrnPers))
-            m_db->executeImmediate(QStringLiteral("drop table PERS"), &IBtrnPers);
-        if (m_db->relationExists(QStringLiteral("RESP"), &IBtrnResp))
-            m_db->executeImmediate(QStringLiteral("drop table RESP"), &IBtrnResp);
-    } catch (...) {
-        log(kDropFailure);
+    // Each goes on its own: one that cannot be dropped keeps no other.
+    bool failed = false;
+    for (const auto &[table, tr] :
+         {std::pair{QStringLiteral("PERS"), &IBtrnPers}, std::pair{QStringLiteral("RESP"), &IBtrnResp}}) {
+        try {
+            if (m_db->relationExists(table, tr))
+                m_db->executeImmediate(QStringLiteral("drop table ") + table, tr);
+        } catch (...) {
+            failed = true;
+        }
     }
+    if (failed)
+        log(kDropFailure);
 }
 
 } // namespace tlm::imports

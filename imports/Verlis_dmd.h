@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -94,6 +95,11 @@ private:
     {
         QString message;
     };
+    struct MefLabels
+    {
+        bool found = false;
+        QVariant lcf, lcm;
+    };
     struct Pupil
     {
         int eleid = 0;
@@ -115,8 +121,11 @@ private:
     void mainGuardian(const verlis::ResponsableEleve &r);
     void otherGuardian(const verlis::ResponsableEleve &r);
     void dropWorkTables();
+    void discardWorkTables();
     void releaseWorkStatements();
+    // A work table emptied when present, else created; ensureWorkTable commits it.
     void ensureWorkTable(db::FbTransaction &tr, const QString &table, const QStringList &create);
+    void readyWorkTable(db::FbTransaction &tr, const QString &table, const QStringList &create);
 
     void begin(const VerlisObserver &o, int item, int maximum);
     void step(const VerlisObserver &o, int position);
@@ -128,6 +137,8 @@ private:
     // The import transaction's statements, prepared once per run.
     db::FbStatement &sql(const QString &text);
     QVariant firstValue(const QString &text, const QVariantList &values);
+    // A new number of the person generator (pupils and guardians).
+    int newPersonId();
 
     void openLog();
     void log(const QString &message);
@@ -145,6 +156,10 @@ private:
     QStringList m_entries;
     // Statements reading the work tables, freed before the tables are dropped.
     QHash<QString, std::shared_ptr<db::FbStatement>> m_statements;
+    bool m_persReady = false; // PERS created or emptied by this run
+    // What the pupils phase read once: establishments found, training modules by code.
+    QSet<QString> m_knownEto;
+    QHash<QString, MefLabels> m_mefs;
     std::unique_ptr<db::FbStatement> m_insResp, m_selResp, m_updResp, m_insPers, m_selPers;
 };
 

@@ -5,7 +5,10 @@
 // Firebird layer. Prints the time of each phase, the row counts of both and
 // the ratio last.
 //
-//   bench_verlis [pupils]
+//   bench_verlis [pupils] [dump file]
+//
+// With a dump file, every row the import left (one line each, sorted) and its
+// log entries are written there, so that two builds can be compared.
 
 #include "core/ETelmora.h"
 #include "core/Main_dmd.h"
@@ -22,12 +25,40 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 using tlm::db::FbDatabase;
 using tlm::db::FbStatement;
 using tlm::db::FbTransaction;
 
 namespace {
+
+// Wall time, processor time and write calls of the process (the engine runs
+// in it): with forced writes, each page written to the database file is one
+// synchronous write call. The count also holds the cheap writes of the
+// engine's temporary files (pages of the work tables) and of the log.
+struct Mark
+{
+    qint64 wall, cpu, writes;
+};
+
+qint64 cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+qint64 writeCalls()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("syscw:"))
+            return line.mid(6).trimmed().toLongLong();
+    return 0;
+}
 
 const QStringList kTables = {"F_UAA", "F_ETO", "F_DIV", "F_MEF", "F_TABN", "F_ELE", "F_EAP", "F_ERE"};
 
@@ -97,32 +128,53 @@ int main(int argc, char **argv)
         }
         QElapsedTimer t;
         t.start();
-        QList<qint64> marks;
+        QList<Mark> marks;
+        auto mark = [&] { marks << Mark{t.elapsed(), cpuMs(), writeCalls()}; };
         tlm::imports::VerlisObserver obs;
-        obs.phaseStarted = [&](int, int) { marks << t.elapsed(); };
-        obs.committing = [&] { marks << t.elapsed(); };
+        obs.phaseStarted = [&](int, int) { mark(); };
+        obs.committing = mark;
         const auto result = verlis.execute(obs);
-        const qint64 oursMs = t.elapsed();
-        marks << oursMs;
+        mark();
+        const qint64 oursMs = marks.last().wall;
         if (result != tlm::imports::VerlisResult::Done || marks.size() != 11) {
             std::fprintf(stderr, "the import did not run through\n");
             return 1;
         }
-        const QStringList items = tlm::imports::TdmdVERLIS::phaseItems();
-        std::printf("import (%d log entries):\n", int(verlis.logEntries().size()));
+        QStringList items = tlm::imports::TdmdVERLIS::phaseItems();
+        // The last item's span ends when the commits begin: it holds the drop of the work tables.
+        items.last() += QStringLiteral(", drop");
+        items << QStringLiteral("commits");
+        std::printf("import (%d log entries):  wall ms, cpu ms, write calls\n", int(verlis.logEntries().size()));
         for (int i = 0; i < items.size(); ++i)
-            std::printf("  %-24s %6lld ms\n", qPrintable(items[i]), marks[i + 1] - marks[i]);
-        std::printf("  %-24s %6lld ms\n  %-24s %6lld ms\n", "drop work tables", marks[10] - marks[9], "commit",
-                    oursMs - marks[10]);
+            std::printf("  %-32s %6lld %6lld %6lld\n", qPrintable(items[i]), marks[i + 1].wall - marks[i].wall,
+                        marks[i + 1].cpu - marks[i].cpu, marks[i + 1].writes - marks[i].writes);
         std::printf("  total %lld ms\n", oursMs);
 
         const auto rows = readRows(main.IBTelmora);
+        if (argc > 2) {
+            QStringList lines;
+            for (const auto &table : rows)
+                for (const QVariantList &row : table.second.second) {
+                    QStringList cells;
+                    for (const QVariant &v : row)
+                        cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+                    lines << table.first + QLatin1Char('|') + cells.join(QLatin1Char('|'));
+                }
+            lines.sort();
+            lines += verlis.logEntries();
+            QFile out(QString::fromLocal8Bit(argv[2]));
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(lines.join('\n').toUtf8()) < 0) {
+                std::fprintf(stderr, "cannot write %s\n", argv[2]);
+                return 1;
+            }
+        }
         tlm::core::TdmdMain baseMain;
         baseMain.setDatabaseName(base);
         baseMain.Connect();
         FbDatabase &b = baseMain.IBTelmora;
         QElapsedTimer bt;
         bt.start();
+        const qint64 baseCpu = cpuMs(), baseWrites = writeCalls();
         FbTransaction tr(&b);
         b.execute("delete from F_TABN", {}, &tr);
         for (const auto &table : rows) {
@@ -137,7 +189,8 @@ int main(int argc, char **argv)
         }
         tr.commit();
         const qint64 baseMs = bt.elapsed();
-        std::printf("baseline (prepared inserts, one transaction): %lld ms\n", baseMs);
+        std::printf("baseline (prepared inserts, one transaction): %lld ms, cpu %lld ms, %lld write calls\n", baseMs,
+                    cpuMs() - baseCpu, writeCalls() - baseWrites);
         const QString a = counts(main.IBTelmora), c = counts(b);
         std::printf("rows after the import:   %s\nrows after the baseline: %s%s\n", qPrintable(a), qPrintable(c),
                     a == c ? "" : "  (DIFFER)");

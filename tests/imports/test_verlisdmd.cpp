@@ -28,10 +28,10 @@ QString prepareOutcome(TdmdVERLIS &v, const QString &year, const QString &file)
     }
 }
 
-QString runFailure(TdmdVERLIS &v)
+QString runFailure(TdmdVERLIS &v, const VerlisObserver &o = {})
 {
     try {
-        v.execute();
+        v.execute(o);
     } catch (const ETelmora &e) {
         return e.message();
     }
@@ -349,8 +349,11 @@ private slots:
         QVERIFY(!readLog(v.logFileName()).contains("AUCUNE ERREUR"));
         QCOMPARE(test::firstDifference(before, s.dump()), QString());
         QCOMPARE(s.marker(), QStringLiteral("avant"));
+        // The work tables (guardians' names and telephones) go with the failed run.
+        QVERIFY(!s.tableExists("RESP"));
+        QVERIFY(!s.tableExists("PERS"));
 
-        // Mended, the same window runs again: the work tables left behind are emptied and reused.
+        // Mended, the same window runs again.
         db.executeImmediate("drop trigger T_VERLIS_TEST");
         s.tdb.commit();
         QCOMPARE(runFailure(v), QString());
@@ -359,6 +362,73 @@ private slots:
         QVERIFY(!s.tableExists("PERS"));
         QVERIFY(s.marker().startsWith("VERLIS "));
         QCOMPARE(s.value("select count(*) from F_ELE where ELENOET='00010'").toInt(), 1);
+    }
+
+    // PERS cannot be made ready (here a view of that name): RESP is, and the
+    // persons phase reports the failure; nothing is kept.
+    void personsTableFailure()
+    {
+        Seed s;
+        auto &db = s.tdb.db();
+        db.executeImmediate("create view PERS (PERSONNE_ID) as select 1 from RDB$DATABASE");
+        s.tdb.commit();
+        const QString before = s.dump();
+        TdmdVERLIS v(&s.dmd, s.tdb.tmpDir());
+        QCOMPARE(v.prepare("24", s.exportFile()), QString());
+        QStringList unticked;
+        VerlisObserver o;
+        o.itemChecked = [&](int item, bool done) {
+            if (!done)
+                unticked << QString::number(item);
+        };
+        QCOMPARE(runFailure(v, o), QStringLiteral("Impossible de récupérer les données VERLIS : Impossible de créer "
+                                                  "la table temporaire pour les personnes"));
+        unticked.removeDuplicates();
+        QCOMPARE(unticked, QStringList{"6"});
+        QCOMPARE(v.logEntries().size(), 2);
+        QVERIFY(v.logEntries().at(0).startsWith("====> PERSONNES: "));
+        QCOMPARE(v.logEntries().at(1), QStringLiteral("Problème lors de la destruction des tables temporaires"));
+        QCOMPARE(test::firstDifference(before, s.dump()), QString());
+        QVERIFY(!s.tableExists("RESP"));
+    }
+
+    // Work tables left by a run that died are emptied before use: their rows
+    // would otherwise link pupil 101 to nobody and name guardian 201 "FANTOME".
+    void leftoverWorkTablesAreEmptied()
+    {
+        QString expected;
+        {
+            Seed fresh;
+            TdmdVERLIS v(&fresh.dmd, fresh.tdb.tmpDir());
+            QCOMPARE(v.prepare("24", fresh.exportFile()), QString());
+            QCOMPARE(v.execute(), VerlisResult::Done);
+            expected = fresh.dump();
+        }
+        Seed s;
+        // Through the program's own attachment: a table another attachment
+        // has used cannot be dropped while that attachment lives.
+        auto &db = s.dmd.IBTelmora;
+        db::FbTransaction tr(&db);
+        db.executeImmediate("create table RESP (ELEVE_ID integer, TELMORA_ID integer, PERSONNE_ID integer, "
+                            "ERENO integer)",
+                            &tr);
+        db.executeImmediate("create table PERS (PERSONNE_ID integer, NOM char(25), PRENOM char(25), "
+                            "TEL_PERSONNEL char(15), TEL_PORTABLE char(15), TEL_PROFESSIONNEL char(15), "
+                            "LIGNE1_ADRESSE char(32), LIGNE2_ADRESSE char(32), BOITE_POSTALE char(7), "
+                            "COMMUNE_ETRANGERE char(32), CODE_POSTAL char(5), CODE_COMMUNE_INSEE char(5), "
+                            "LL_PAYS char(40), CODE_DEPARTEMENT char(3), LIBELLE_POSTAL char(32), MEL char(60))",
+                            &tr);
+        tr.commit();
+        db.execute("insert into RESP (ELEVE_ID,TELMORA_ID,PERSONNE_ID,ERENO) values (101,999999,201,999999)", {}, &tr);
+        db.execute("insert into PERS (PERSONNE_ID,NOM) values (201,'FANTOME')", {}, &tr);
+        tr.commit();
+
+        TdmdVERLIS v(&s.dmd, s.tdb.tmpDir());
+        QCOMPARE(v.prepare("24", s.exportFile()), QString());
+        QCOMPARE(v.execute(), VerlisResult::Done);
+        QCOMPARE(test::firstDifference(expected, s.dump()), QString());
+        QVERIFY(!s.tableExists("RESP"));
+        QVERIFY(!s.tableExists("PERS"));
     }
 
     void cancelDuringPupils()
