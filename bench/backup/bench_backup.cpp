@@ -120,6 +120,7 @@ int main(int argc, char **argv)
     std::printf("database %lld bytes\n", QFileInfo(database).size());
     const QString work = m.main().rootDir() + "/reference";
     Timing bestOurs, bestRef;
+    double cpuOurs = 0, cpuRef = 0;
     for (int i = 1; i <= rounds; ++i) {
         Timing o, r;
         try {
@@ -140,11 +141,16 @@ int main(int argc, char **argv)
         }
         std::printf("round %d: backup tool %.2fs (cpu %.2fs) | gbak -b %.2fs + zip %.2fs = %.2fs (cpu %.2fs)\n", i,
                     o.wall, o.cpu, r.gbak, r.zip, r.wall, r.cpu);
+        cpuOurs += o.cpu;
+        cpuRef += r.cpu;
         if (bestOurs.wall < 0 || o.wall < bestOurs.wall)
             bestOurs = o;
         if (bestRef.wall < 0 || r.wall < bestRef.wall)
             bestRef = r;
     }
+    // On a busy machine the wall times wander; the CPU time each side cost
+    // wanders less.
+    std::printf("cpu ratio over all rounds: %.2f\n", cpuOurs / cpuRef);
     std::printf("best: %.2fs vs %.2fs\n", bestOurs.wall, bestRef.wall);
     std::printf("ratio backup tool / (gbak -b + zip): %.2f (goal <= 1.1)\n", bestOurs.wall / bestRef.wall);
     return 0;
