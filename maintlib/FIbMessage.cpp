@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -78,7 +77,7 @@ void TFormIbMessage::AddLine(const QString &line)
     m_lines << line;
     while (m_lines.size() > kMaxLogLines)
         m_lines.removeFirst();
-    m_unshown << line;
+    m_unshown = true;
     // Redrawing the window for every line of a verbose tool made a backup
     // several times slower than the tool itself.
     if (!m_shown.isValid() || m_shown.elapsed() >= 100) {
@@ -94,25 +93,28 @@ void TFormIbMessage::AddLine(const QString &line)
 
 void TFormIbMessage::ShowPendingLines()
 {
-    if (m_unshown.isEmpty())
+    if (!m_unshown)
         return;
-    m_description->setText(m_unshown.last());
-    // Blocks are added; the document drops its oldest beyond the limit.
-    QTextCursor cursor(m_log->document());
-    cursor.movePosition(QTextCursor::End);
-    for (const QString &line : std::as_const(m_unshown)) {
-        if (!m_log->document()->isEmpty())
-            cursor.insertBlock();
-        cursor.insertText(line);
-    }
-    m_unshown.clear();
-    m_log->moveCursor(QTextCursor::End);
+    m_unshown = false;
+    m_description->setText(m_lines.isEmpty() ? QString() : m_lines.last());
+    // The log is laid out only while it can be seen; opening it shows the
+    // kept lines.
+    if (m_expanded)
+        FillLog();
     m_shown.restart();
+}
+
+void TFormIbMessage::FillLog()
+{
+    m_log->setPlainText(m_lines.join(QLatin1Char('\n')));
+    m_log->moveCursor(QTextCursor::End);
 }
 
 void TFormIbMessage::SetExpanded(bool on)
 {
     m_expanded = on;
+    if (on)
+        FillLog();
     m_log->setVisible(on);
     m_detail->setText(on ? "<< Détail" : "Détail >>");
     m_detail->setToolTip(on ? "Cacher le détail" : "Afficher le détail");
@@ -130,8 +132,15 @@ TFCopyProgressIB::TFCopyProgressIB(QWidget *parent) : TFormIbMessage(parent)
     setModal(true);
     m_animation = new QProgressBar(this);
     m_animation->setObjectName("aniCopie");
-    m_animation->setRange(0, 0); // runs while the window is open
+    // A bar that moves ten times a second: the style's own busy animation
+    // redraws the window sixty times a second for as long as a tool runs.
+    m_animation->setRange(0, kAnimationSteps);
     m_animation->setTextVisible(false);
+    m_animationTimer = new QTimer(this);
+    m_animationTimer->setInterval(100);
+    connect(m_animationTimer, &QTimer::timeout, this,
+            [this] { m_animation->setValue((m_animation->value() + 1) % (kAnimationSteps + 1)); });
+    m_animationTimer->start();
     m_cancel = new QPushButton("Annuler", this);
     m_cancel->setObjectName("btnAnnuler");
     m_cancel->hide();
@@ -151,8 +160,8 @@ void TFCopyProgressIB::SetFinished()
 {
     ShowPendingLines();
     m_finished = true;
-    m_animation->setRange(0, 1);
-    m_animation->setValue(1);
+    m_animationTimer->stop();
+    m_animation->setValue(kAnimationSteps);
     m_cancel->setText("OK");
     m_cancel->setEnabled(true);
     m_cancel->show();
@@ -203,7 +212,7 @@ void TFormIbErrorMessage::SetFailure(const QString &description, const QString &
     log << output;
     m_lines = log;
     m_log->document()->setMaximumBlockCount(0); // the whole output of a failure
-    m_log->setPlainText(log.join('\n'));
+    FillLog();
 }
 
 } // namespace maint

@@ -11,6 +11,7 @@ class QLabel;
 class QPushButton;
 class QProgressBar;
 class QTextEdit;
+class QTimer;
 
 namespace maint {
 
@@ -25,7 +26,8 @@ public:
     void SetDescription(const QString &text);
     // Shows the line as the description and appends it to the log, which keeps
     // the 50 newest lines. A fast stream of lines reaches the widgets at most
-    // every tenth of a second (LogLines() has them at once).
+    // every tenth of a second (LogLines() has them at once); the log widget
+    // is filled only while the detail is open.
     void AddLine(const QString &line);
     // Puts the lines not shown yet into the widgets.
     void ShowPendingLines();
@@ -46,9 +48,10 @@ protected:
     QPushButton *m_detail;
     QStringList m_lines;
     bool m_expanded = false;
+    void FillLog();
 
 private:
-    QStringList m_unshown;
+    bool m_unshown = false;
     QElapsedTimer m_shown;
     bool m_refreshQueued = false;
 };
@@ -73,7 +76,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    static constexpr int kAnimationSteps = 20;
     QProgressBar *m_animation;
+    QTimer *m_animationTimer;
     QPushButton *m_cancel;
     bool m_finished = false;
 };

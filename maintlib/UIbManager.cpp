@@ -22,9 +22,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace maint {
 
@@ -260,8 +264,31 @@ QString TIbManager::MaskUser(const QString &line)
 int TIbManager::RunTool(TFCopyProgressIB *window, const QString &program, const QStringList &args,
                         const QByteArray &input, QStringList &lines)
 {
+    // The tool writes into a file of ours, read every tenth of a second,
+    // rather than into a pipe: a verbose gbak prints thousands of lines, and
+    // waking up for each one cost a backup a fifth of its time on a busy
+    // machine. The file is private (0600) and loses its name once the tool
+    // has it open; both output streams go there in the tool's own order.
+    QTemporaryFile outputFile(QDir::tempPath() + "/tlm-tool-XXXXXX");
+    if (!outputFile.open()) {
+        window->AddLine("Erreur de communication à la création");
+        return -2;
+    }
+    const QByteArray outputName = QFile::encodeName(outputFile.fileName());
+    const int output = ::open(outputName.constData(), O_RDONLY | O_CLOEXEC);
+    if (output < 0) {
+        window->AddLine("Erreur de communication à la création");
+        return -2;
+    }
+    struct CloseOutput
+    {
+        int fd;
+        ~CloseOutput() { ::close(fd); }
+    } closeOutput{output};
+
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(outputFile.fileName(), QIODevice::Append);
     process.setProcessEnvironment(toolEnvironment(User, Password));
     process.setProgram(program);
     process.setArguments(args);
@@ -275,14 +302,21 @@ int TIbManager::RunTool(TFCopyProgressIB *window, const QString &program, const 
         lines << line;
         window->AddLine("-> " + line);
     };
-    QObject::connect(&process, &QProcess::readyRead, window, [&] {
-        pending += process.readAll();
-        int nl;
-        while ((nl = int(pending.indexOf('\n'))) >= 0) {
-            emitLine(pending.left(nl));
-            pending.remove(0, nl + 1);
+    auto readOutput = [&] {
+        char chunk[65536];
+        ssize_t n;
+        while ((n = ::read(output, chunk, sizeof chunk)) > 0)
+            pending.append(chunk, n);
+        qsizetype from = 0, nl;
+        while ((nl = pending.indexOf('\n', from)) >= 0) {
+            emitLine(pending.mid(from, nl - from));
+            from = nl + 1;
         }
-    });
+        pending.remove(0, from);
+    };
+    QTimer poll;
+    poll.setInterval(100);
+    QObject::connect(&poll, &QTimer::timeout, window, readOutput);
     QObject::connect(window, &TFCopyProgressIB::cancelRequested, window, [&] {
         if (process.state() == QProcess::NotRunning || cancelled)
             return;
@@ -302,6 +336,8 @@ int TIbManager::RunTool(TFCopyProgressIB *window, const QString &program, const 
         window->AddLine("Echec du Create Process");
         return -2;
     }
+    ::unlink(outputName.constData());
+    poll.start();
     if (!input.isEmpty())
         process.write(input);
     process.closeWriteChannel();
@@ -310,12 +346,10 @@ int TIbManager::RunTool(TFCopyProgressIB *window, const QString &program, const 
         hook(window, this);
     if (process.state() != QProcess::NotRunning)
         loop.exec();
-    pending += process.readAll();
-    if (!pending.isEmpty()) {
-        for (const QByteArray &part : pending.split('\n'))
-            if (!part.isEmpty())
-                emitLine(part);
-    }
+    poll.stop();
+    readOutput();
+    if (!pending.isEmpty())
+        emitLine(pending);
     int result;
     if (process.exitStatus() == QProcess::CrashExit) {
         window->AddLine("Sans résultat");

@@ -3,7 +3,9 @@
 //   then, each round, times a backup through the backup tool's path (the
 //   backup set of the backup window: default place, history recorded)
 //   against bare "gbak -b" of the same database followed by "zip" of the
-//   .gbk. Prints each round, the best of each, and the ratio last.
+//   .gbk (zip's default level, the level of our images). The two take turns
+//   at going first. Prints each round with the CPU time it cost (this
+//   process and its tools), the best of each, and the ratio last.
 
 #include "platform/base/Settings.h"
 #include "maintlib/UOrvandApp.h"
@@ -19,12 +21,33 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace maint;
 
 namespace {
 
-double ours(tlm::test::InstalledMachine &m)
+// CPU seconds of this process and of its finished children.
+double cpuSeconds()
+{
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage r{};
+        getrusage(who, &r);
+        total += double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
+}
+
+struct Timing
+{
+    double wall = -1;
+    double cpu = 0;
+    double gbak = 0; // reference only: its two steps
+    double zip = 0;
+};
+
+Timing ours(tlm::test::InstalledMachine &m)
 {
     TDMSvg svg;
     svg.Silent = true;
@@ -34,35 +57,41 @@ double ours(tlm::test::InstalledMachine &m)
     set.Comment = "bench";
     set.DefaultPlace = true;
     set.Silent = true;
-    QElapsedTimer t;
-    t.start();
+    Timing t;
+    const double cpu = cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
     set.RunBackup("C:\\WinData\\Svg\\TELMORA");
-    const double s = t.elapsed() / 1000.0;
+    t.wall = clock.elapsed() / 1000.0;
+    t.cpu = cpuSeconds() - cpu;
     QFile::remove(NativePath(set.ZipName));
-    return s;
+    return t;
 }
 
-double reference(const QString &database, const QString &work, bool verbose = false)
+Timing reference(const QString &database, const QString &work)
 {
     QDir(work).removeRecursively();
     QDir().mkpath(work);
-    QElapsedTimer t;
-    t.start();
+    Timing t;
+    const double cpu = cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
     QProcess gbak;
     gbak.setProcessEnvironment(tlm::db::FbRuntime::childEnvironment("SYSDBA", tlm::settings::IbFactoryPassword()));
-    QStringList args{"-b", database, work + "/telmora.gbk"};
-    if (verbose)
-        args.insert(1, "-verbose");
     gbak.setStandardOutputFile(QProcess::nullDevice());
-    gbak.start(tlm::db::FbRuntime::toolPath("gbak"), args);
+    gbak.start(tlm::db::FbRuntime::toolPath("gbak"), {"-b", database, work + "/telmora.gbk"});
     if (!gbak.waitForFinished(-1) || gbak.exitCode() != 0)
-        return -1;
+        return t;
+    t.gbak = clock.elapsed() / 1000.0;
     QProcess zip;
     zip.setWorkingDirectory(work);
     zip.start("zip", {"-q", "image.zip", "telmora.gbk"});
     if (!zip.waitForFinished(-1) || zip.exitCode() != 0)
-        return -1;
-    return t.elapsed() / 1000.0;
+        return t;
+    t.wall = clock.elapsed() / 1000.0;
+    t.zip = t.wall - t.gbak;
+    t.cpu = cpuSeconds() - cpu;
+    return t;
 }
 
 } // namespace
@@ -90,26 +119,39 @@ int main(int argc, char **argv)
     QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
     std::printf("database %lld bytes\n", QFileInfo(database).size());
     const QString work = m.main().rootDir() + "/reference";
-    double bestOurs = 1e9, bestRef = 1e9;
+    Timing bestOurs, bestRef;
+    double cpuOurs = 0, cpuRef = 0;
     for (int i = 1; i <= rounds; ++i) {
-        double o = -1;
+        Timing o, r;
         try {
-            o = ours(m);
+            if (i % 2) {
+                o = ours(m);
+                r = reference(database, work);
+            } else {
+                r = reference(database, work);
+                o = ours(m);
+            }
         } catch (const EOrvand &e) {
             std::fprintf(stderr, "backup: %s\n", qPrintable(e.Message()));
             return 1;
         }
-        const double r = reference(database, work);
-        if (r < 0) {
+        if (r.wall < 0) {
             std::fprintf(stderr, "gbak + zip failed\n");
             return 1;
         }
-        const double v = reference(database, work, true);
-        std::printf("round %d: backup tool %.2fs | gbak -b + zip %.2fs | gbak -b -verbose + zip %.2fs\n", i, o, r, v);
-        bestOurs = qMin(bestOurs, o);
-        bestRef = qMin(bestRef, r);
+        std::printf("round %d: backup tool %.2fs (cpu %.2fs) | gbak -b %.2fs + zip %.2fs = %.2fs (cpu %.2fs)\n", i,
+                    o.wall, o.cpu, r.gbak, r.zip, r.wall, r.cpu);
+        cpuOurs += o.cpu;
+        cpuRef += r.cpu;
+        if (bestOurs.wall < 0 || o.wall < bestOurs.wall)
+            bestOurs = o;
+        if (bestRef.wall < 0 || r.wall < bestRef.wall)
+            bestRef = r;
     }
-    std::printf("best: %.2fs vs %.2fs\n", bestOurs, bestRef);
-    std::printf("ratio backup tool / (gbak -b + zip): %.2f (goal <= 1.1)\n", bestOurs / bestRef);
+    // On a busy machine the wall times wander; the CPU time each side cost
+    // wanders less.
+    std::printf("cpu ratio over all rounds: %.2f\n", cpuOurs / cpuRef);
+    std::printf("best: %.2fs vs %.2fs\n", bestOurs.wall, bestRef.wall);
+    std::printf("ratio backup tool / (gbak -b + zip): %.2f (goal <= 1.1)\n", bestOurs.wall / bestRef.wall);
     return 0;
 }

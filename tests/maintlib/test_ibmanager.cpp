@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -261,6 +262,24 @@ void TestIbManager::fakeToolOutput()
     QCOMPARE(MessageService::transcript().last().text, QString("Sauvegarde d'une base de données"));
     QVERIFY(ib.LastCommand.startsWith("\"" + tools + "\\gbak.exe\" -B -verbose \""));
 
+    // the error stream is read with the output, in the tool's order: an error
+    // after the closing line fails the run; the tool's output leaves no file
+    const QString temp = t->rootDir() + "/tmp";
+    QVERIFY(QDir().mkpath(temp));
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp));
+    writeFakeTool(tools, "gbak", {"gbak:closing file, committing, and finishing. 512 bytes written"}, 0,
+                  "printf '%s\\n' 'gbak: ERROR:I/O error' >&2\nprintf '%s' 'gbak:exiting'\n");
+    const bool ran = ib.Backup();
+    if (oldTemp.isEmpty())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
+    QVERIFY(!ran);
+    QCOMPARE(ib.Output.mid(0, 3), QStringList({"-> gbak:closing file, committing, and finishing. 512 bytes written",
+                                               "-> gbak: ERROR:I/O error", "-> gbak:exiting"}));
+    QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+
     // the command line: page size only when one of the four sizes
     writeFakeTool(tools, "gbak", {"gbak:finishing, closing, and going home"}, 0,
                   "for last; do :; done\n: > \"$last\"\n");
@@ -400,6 +419,12 @@ void TestIbManager::windows()
     detail->click();
     QCOMPARE(detail->text(), QString("<< Détail"));
     QCOMPARE(w.height(), 350);
+    auto *log = w.findChild<QTextEdit *>("reLog");
+    QVERIFY(log->isVisible());
+    QCOMPARE(log->toPlainText().split('\n'), w.LogLines()); // the kept lines, filled when opened
+    w.AddLine("ligne 60");
+    w.ShowPendingLines();
+    QCOMPARE(log->toPlainText().split('\n').last(), QString("ligne 60"));
     QVERIFY(!w.close()); // not before the run has ended
     w.SetFinished();
     QCOMPARE(w.CancelButton()->text(), QString("OK"));

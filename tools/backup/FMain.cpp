@@ -1,5 +1,6 @@
 #include "tools/backup/FMain.h"
 
+#include "maintlib/FIbMessage.h"
 #include "maintlib/UOrvandApp.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/MessageService.h"
@@ -9,11 +10,13 @@
 #include "tools/backup/FRestaurer.h"
 #include "tools/backup/FSauvegarder.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -143,6 +146,8 @@ void TFormMain::OptimiserTache()
 
 void TFormMain::ExecuterTache()
 {
+    if (m_closing)
+        return; // asked to end before the task began
     try {
         switch (m_commande.Tache) {
         case tcSauvegarde:
@@ -166,6 +171,32 @@ void TFormMain::ExecuterTache()
         m_exitCode = 1;
     }
     close();
+}
+
+void TFormMain::RequestClose()
+{
+    if (m_closing)
+        return; // already under way
+    m_closing = true;
+    CloseTopWindow();
+}
+
+void TFormMain::CloseTopWindow()
+{
+    QWidget *top = QApplication::activeModalWidget();
+    if (!top || top == this) {
+        close();
+        return;
+    }
+    const auto *run = qobject_cast<maint::TFCopyProgressIB *>(top);
+    if (!run || run->Finished()) {
+        if (auto *dialog = qobject_cast<QDialog *>(top))
+            dialog->reject();
+        else
+            top->close();
+    }
+    // The closed window's loop unwinds first; the next one is looked at then.
+    QTimer::singleShot(100, this, &TFormMain::CloseTopWindow);
 }
 
 } // namespace svg

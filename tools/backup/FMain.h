@@ -37,8 +37,15 @@ public slots:
     void Historique();
     // The task of the command line, run once the window shows.
     void ExecuterTache();
+    // A request to end the program (a termination signal): the open windows
+    // are closed from the top down and then this one, as the user would.
+    // A database tool under way is never cut short: its window is waited
+    // for, then what follows it closes in turn.
+    void RequestClose();
 
 private:
+    void CloseTopWindow();
+    bool m_closing = false;
     // The optimisation task on the one parameter set, or the set of the
     // server filter; errors are raised.
     void OptimiserTache();

@@ -2,6 +2,7 @@
 // applications, interactively or as the one task its command line asks for.
 
 #include "maintlib/UDMSvg.h"
+#include "platform/machine/TerminationSignals.h"
 #include "platform/ui/French.h"
 #include "tools/backup/FMain.h"
 
@@ -18,6 +19,9 @@ int main(int argc, char **argv)
     maint::TDMSvg svg; // made before the main window, lives until the end
     const svg::TSvgCommande commande = svg::ParseCommande(app.arguments().mid(1));
     svg::TFormMain form(svg, commande);
+    // A technician's kill, or the session ending, closes the windows as the
+    // user would (a backup under way ends first) and exits normally.
+    tlm::machine::onTerminationSignal([&form] { form.RequestClose(); });
     form.show();
     app.exec();
     return form.ExitCode();

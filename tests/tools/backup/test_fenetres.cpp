@@ -3,7 +3,9 @@
 // round trip, the history and the network mode.
 #include "BackupFixture.h"
 
+#include "maintlib/FIbMessage.h"
 #include "maintlib/UAccesExpert.h"
+#include "maintlib/UIbManager.h"
 #include "maintlib/UOrvandApp.h"
 #include "platform/base/Clock.h"
 #include "platform/machine/Registry.h"
@@ -123,6 +125,7 @@ private slots:
     void commandLines_data();
     void commandLines();
     void backupTask();
+    void closeRequestLetsTheBackupEnd();
     void expertAccess();
     void restoreTaskCancelled();
     void restoreFolderMessages();
@@ -216,6 +219,31 @@ void TestFenetres::backupTask()
 
     QCOMPARE(svg::TFormSauvegarder::NomSansExtension("C:\\WinData\\Svg\\TELMORA\\26121401.zip"), QString("26121401"));
     QVERIFY_THROWS_EXCEPTION(EOrvand, svg::TFormSauvegarder::NomSansExtension("26121401.zip"));
+}
+
+void TestFenetres::closeRequestLetsTheBackupEnd()
+{
+    svg::TFormMain main(svg, svg::ParseCommande({"Mode=", "local", "Appli=telmora", "Tache=svg"}));
+    bool asked = false;
+    TIbManager::ProgressHook() = [&](TFCopyProgressIB *run, TIbManager *) {
+        TIbManager::ProgressHook() = nullptr;
+        main.RequestClose(); // while gbak works
+        asked = true;
+        QTest::qWait(300);
+        QVERIFY(run->isVisible());
+    };
+    onModal<svg::TFormSauvegarder>([&](svg::TFormSauvegarder *w) {
+        selectModule(w->tvApplis);
+        QTest::mouseClick(w->bbtExecuter, Qt::LeftButton);
+        QCOMPARE(texts(), QStringList{"Sauvegarde effectuée."});
+        QTRY_VERIFY(!w->isVisible()); // closed once the backup was over
+    });
+    main.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!main.isVisible(), 300000);
+    TIbManager::ProgressHook() = nullptr;
+    QVERIFY(asked);
+    QCOMPARE(main.ExitCode(), 0);
+    QCOMPARE(QDir(NativePath(kDefaultFolder)).entryList({"*.zip"}).size(), 1);
 }
 
 void TestFenetres::expertAccess()
