@@ -12,6 +12,7 @@
 #include "platform/base/Settings.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -78,6 +79,15 @@ QByteArray networkApp()
            "Signature: C:\\Appli\\poste.ok\r\n"
            "[Serveur]\r\nComposants=BASE USER PROG\r\n"
            "[Client]\r\nComposants=USER POSTE\r\n";
+}
+
+// A window a test drives is closed even when a check fails in it.
+auto CloseOnFailure(QDialog *d)
+{
+    return qScopeGuard([d] {
+        if (d->isVisible())
+            d->reject();
+    });
 }
 
 } // namespace
@@ -147,8 +157,9 @@ private slots:
         FakeServer::share("F:", unc);
         FakeServer::install(tlm::settings::IbFactoryPassword(), {{"SRV1:" + volume + ":", unc}});
         writeNetworkParams("F:", "SRV1", "NOVELL");
-        f.writeInf("APPLI", QByteArray(networkApp()).replace("@PROG@", "net/srv1" + volume.toLower().toUtf8() +
-                                                                            "/Appli/prog.ok"));
+        f.writeInf(
+            "APPLI",
+            QByteArray(networkApp()).replace("@PROG@", "net/srv1" + volume.toLower().toUtf8() + "/Appli/prog.ok"));
         f.write(QString(kMedia) + "orv_dins.exe", "#!/bin/sh\nexit 0\n");
         f.loadCatalog({"APPLI"});
 
@@ -230,8 +241,8 @@ private slots:
         // The package of the server kind on the parameter file's unit.
         const QString zip = maint::NativePath("F:\\WinData\\ORV_Inst\\UnInstal\\Serveur\\APPLI.zip");
         const QStringList names = f.entries(zip);
-        for (const QString &n : {"Param.txt", "APPLI.inf", "APPLI/ListUtil.dat", "APPLI/ListGDB.dat",
-                                 "APPLI/orv_dins.exe"})
+        for (const QString &n :
+             {"Param.txt", "APPLI.inf", "APPLI/ListUtil.dat", "APPLI/ListGDB.dat", "APPLI/orv_dins.exe"})
             QVERIFY2(names.contains(n), qPrintable(names.join(",")));
         QVERIFY(!names.contains("ModeLocal"));
         QCOMPARE(QString::fromUtf8(f.entry(zip, "Param.txt")).trimmed(),
@@ -244,6 +255,229 @@ private slots:
         const QString saved = QString::fromLatin1(f.read("F:\\WinAppli\\ORV_Inst\\Param\\LogFile.txt"));
         QVERIFY(saved.contains("Début de l'installation de \"Appli APPLI\""));
         QVERIFY(!saved.contains("secret2") && !saved.contains(derived));
+    }
+
+    void groupUnitAskedOnce()
+    {
+        FakeServer::share("F:", "\\\\SRV1\\SYS");
+        FakeServer::share("G:", "\\\\SRV1\\APPS");
+        FakeServer::share("H:", "\\\\SRV9\\DATA"); // another server's
+        writeNetworkParams("F:", "SRV1", "NOVELL", "");
+        f.writeInf("APPLI", networkApp());
+        f.loadCatalog({"APPLI"});
+        QStringList asked;
+        SetDialogHook([&asked](QDialog *d) {
+            const auto closed = CloseOnFailure(d);
+            auto *form = qobject_cast<TFormGroupe *>(d);
+            QVERIFY(form);
+            asked << form->windowTitle();
+            QCOMPARE(
+                form->findChildren<QLabel *>().value(0)->text(),
+                QString("Sur quelle unité réseau souhaitez-vous installer les applications du groupe \"Santé\" ?"));
+            QStringList items;
+            for (int i = 0; i < form->cbxUnite->count(); ++i)
+                items << form->cbxUnite->itemText(i);
+            QCOMPARE(items, QStringList({"F:", "G:"}));
+            QCOMPARE(form->cbxUnite->currentText(), QString("F:"));
+            form->cbxUnite->setCurrentIndex(1);
+            shot(form, "groupe");
+            QTest::mouseClick(form->bbtOk, Qt::LeftButton);
+        });
+        TFormMain form(QString(kMedia) + "Catalogue\\catalog.inf");
+        form.show();
+        QTest::mouseClick(form.bbtSuivant, Qt::LeftButton);
+        form.rbType[maint::ikServeur]->click();
+        QTest::mouseClick(form.bbtSuivant, Qt::LeftButton);
+        QCOMPARE(form.CurrentPage(), int(pgListe));
+        QCOMPARE(asked, QStringList{"Paramètres du groupe SANTE"});
+        maint::TParamInstall saved;
+        QVERIFY(saved.LoadUnit("F:"));
+        QCOMPARE(saved.Groupes.Find("SANTE")->Unite->Lettre, QString("G:"));
+        // Known from now on.
+        QTest::mouseClick(form.bbtPrecedent, Qt::LeftButton);
+        QTest::mouseClick(form.bbtSuivant, Qt::LeftButton);
+        QCOMPARE(form.CurrentPage(), int(pgListe));
+        QCOMPARE(asked.size(), 1);
+    }
+
+    void networkParameters()
+    {
+        FakeServer::share("F:", "\\\\SRV1\\SYS");
+        FakeServer::share("G:", "\\\\SRV1\\APPS");
+        FakeServer::share("H:", "\\\\SRV9\\DATA");
+        writeNetworkParams("F:", "SRV1", "NOVELL", "Groupe: SANTE; Unite: F:\r\nGroupe: OUTILS; Unite: F:\r\n");
+        maint::TParamInstall params;
+        QVERIFY(params.LoadUnit("F:"));
+        params.Groupes.Find("SANTE")->NomLong = "Santé";
+        TFormParametres form(params, params, maint::ukReseau, {"OUTILS"});
+        form.show();
+        QCOMPARE(form.windowTitle(), QString("Paramètres d'installation sur le serveur SRV1 (NOVELL)"));
+        QCOMPARE(form.lblEmplacement->text(),
+                 QString("Actuellement, le fichier de paramètres est stocké sur l'unité F:"));
+        QCOMPARE(form.lblServeur->text(), QString("SRV1"));
+        QCOMPARE(form.lblSourceMDP->text(), kCode);
+        QVERIFY(form.bbtLinux->isHidden());
+
+        // Codes: a listed one is selected, Enter adds, Delete removes.
+        QTest::keyClicks(form.frmCode->edtCode, kCode);
+        QVERIFY(form.bbtAjouter->isEnabled());
+        QTest::mouseClick(form.bbtAjouter, Qt::LeftButton);
+        QCOMPARE(f.messages(), QStringList{"Ce code figure déjà dans la liste"});
+        QCOMPARE(form.lstCodes->count(), 1);
+        QCOMPARE(form.lstCodes->currentItem()->text(), kCode);
+        form.frmCode->Clear();
+        QTest::keyClicks(form.frmCode->edtCode, "0691235t");
+        QTest::keyClick(form.frmCode->edtCode, Qt::Key_Return);
+        QCOMPARE(form.lstCodes->count(), 2);
+        QCOMPARE(form.frmCode->Code(), QString());
+        form.lstCodes->setCurrentRow(0);
+        QTest::keyClick(form.lstCodes, Qt::Key_Delete);
+        QCOMPARE(form.lstCodes->count(), 1);
+        QCOMPARE(form.lstCodes->item(0)->text(), QString("0691235T"));
+
+        // Groups: the drives of the file's server; a change stays in the
+        // window until OK.
+        QCOMPARE(form.lstGroupes->count(), 1);
+        QCOMPARE(form.lblGroupe->text(), QString("Santé"));
+        QStringList drives;
+        for (int i = 0; i < form.cbxUnite->count(); ++i)
+            drives << form.cbxUnite->itemText(i);
+        QCOMPARE(drives, QStringList({"F:", "G:"}));
+        QCOMPARE(form.lblUNC->text(), QString("\\\\SRV1\\SYS\\"));
+        form.cbxUnite->setCurrentIndex(1);
+        emit form.cbxUnite->activated(1);
+        QCOMPARE(form.lblUNC->text(), QString("\\\\SRV1\\APPS\\"));
+        QCOMPARE(params.Groupes.Find("SANTE")->Unite->Lettre, QString("F:"));
+        shot(&form, "parametres_reseau");
+
+        QTest::mouseClick(form.bbtOk, Qt::LeftButton);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        maint::TParamInstall saved;
+        QVERIFY(saved.LoadUnit("F:"));
+        QCOMPARE(saved.Etablissements.List(), QStringList{"0691235T"});
+        QCOMPARE(saved.Groupes.Find("SANTE")->Unite->Lettre, QString("G:"));
+        QCOMPARE(saved.Groupes.Find("OUTILS")->Unite->Lettre, QString("F:"));
+        QCOMPARE(saved.HostIBServer, QString("SRV1"));
+    }
+
+    void linuxPaths()
+    {
+        FakeServer::share("F:", "\\\\SRV2\\DATA");
+        writeNetworkParams("F:", "srv2", "LINUX", "Groupe: SANTE; Unite: K:\r\n"); // K: is not on this machine
+        maint::TParamInstall params;
+        QVERIFY(params.LoadUnit("F:"));
+        TFormParametres form(params, params, maint::ukReseau, {"OUTILS"});
+        form.show();
+        QVERIFY(!form.bbtLinux->isHidden());
+        bool shown = false;
+        SetDialogHook([&shown](QDialog *d) {
+            const auto closed = CloseOnFailure(d);
+            auto *linux = qobject_cast<TFormLinux *>(d);
+            QVERIFY(linux);
+            shown = true;
+            QCOMPARE(linux->windowTitle(), QString("Paramètres LINUX du serveur srv2"));
+            QCOMPARE(linux->edtIbPath->text(), QString("/usr/interbase"));
+            QCOMPARE(linux->grdUnites->rowCount(), 1);
+            QCOMPARE(linux->grdUnites->item(0, 0)->text(), QString("F:"));
+            QCOMPARE(linux->grdUnites->item(0, 1)->text(), QString("\\\\SRV2\\DATA"));
+            QVERIFY(!(linux->grdUnites->item(0, 1)->flags() & Qt::ItemIsEditable));
+            QVERIFY(linux->grdUnites->item(0, 2)->flags() & Qt::ItemIsEditable);
+            linux->grdUnites->item(0, 2)->setText("\\Data\\Orvand\\");
+            QCOMPARE(linux->grdUnites->item(0, 2)->text(), QString("/data/orvand"));
+            linux->edtIbPath->setText(" Opt\\InterBase// ");
+            emit linux->edtIbPath->editingFinished();
+            QCOMPARE(linux->edtIbPath->text(), QString("/opt/interbase"));
+            shot(linux, "linux");
+            QTest::mouseClick(linux->findChild<QPushButton *>("bbtOk"), Qt::LeftButton);
+        });
+        QTest::mouseClick(form.bbtLinux, Qt::LeftButton);
+        QVERIFY(shown);
+        QTest::mouseClick(form.bbtOk, Qt::LeftButton);
+        const QByteArray text = f.read("F:\\WinAppli\\ORV_Inst\\Param\\Orv_Inst.ini");
+        QVERIFY2(text.contains("HostIBPath=/opt/interbase"), text.constData());
+        QVERIFY2(text.contains("Lettre: F:; CheminLocal: /data/orvand"), text.constData());
+        QCOMPARE(TFormLinux::NormalizePath("/"), QString("/"));
+        QCOMPARE(TFormLinux::NormalizePath("  "), QString());
+    }
+
+    // "Modifier": the administrator's password follows the new code, or is
+    // set back when the new code cannot be saved; no password is ever shown
+    // or traced.
+    void passwordSource_data()
+    {
+        QTest::addColumn<QString>("serverPassword"); // the code it derives from, or one of its own
+        QTest::addColumn<bool>("saveFails");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("changed") << kCode << false << QString();
+        QTest::newRow("from the factory password") << QString() << false << QString();
+        QTest::newRow("save fails") << kCode << true
+                                    << "Impossible d'enregistrer le fichier "
+                                       "C:\\WinAppli\\ORV_Inst\\Param\\Orv_Inst.ini";
+        QTest::newRow("password unknown")
+            << "0750001U" << false << "Echec de la procédure, mot de passe actuel indéterminé";
+    }
+    void passwordSource()
+    {
+        QFETCH(QString, serverPassword);
+        QFETCH(bool, saveFails);
+        QFETCH(QString, message);
+        static QStringList traced;
+        traced.clear();
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &m) {
+            traced << m;
+            previous(type, context, m);
+        });
+        const QString newCode = "0691235T";
+        const QString before =
+            serverPassword.isEmpty() ? tlm::settings::IbFactoryPassword() : maint::DerivePassword(serverPassword);
+        FakeServer::install(before, {});
+        maint::TParamInstall &params = f.params();
+        params.SourceMDP = kCode;
+        QVERIFY(params.Save());
+        TFormParametres form(params, params, maint::ukLocal, {"OUTILS"});
+        form.show();
+        if (saveFails) {
+            // The file cannot be replaced any more.
+            const QString native = maint::NativePath(params.FileName);
+            QVERIFY(QFile::remove(native));
+            QVERIFY(QDir().mkpath(native + "/occupe"));
+        }
+        SetDialogHook([newCode](QDialog *d) {
+            const auto closed = CloseOnFailure(d);
+            auto *code = qobject_cast<TFormCodeEtab *>(d);
+            QVERIFY(code);
+            QTest::keyClicks(code->frmCode->edtCode, newCode);
+            QTest::mouseClick(code->bbtOk, Qt::LeftButton);
+        });
+        QTest::mouseClick(form.bbtModifier, Qt::LeftButton);
+        qInstallMessageHandler(previous);
+
+        const bool changed = message.isEmpty();
+        QCOMPARE(f.messages(), changed ? QStringList() : QStringList{message});
+        QCOMPARE(params.SourceMDP, changed ? newCode : kCode);
+        QCOMPARE(form.lblSourceMDP->text(), params.SourceMDP);
+        QCOMPARE(FakeServer::password("SYSDBA"), changed ? maint::DerivePassword(newCode) : before);
+        if (!saveFails) {
+            maint::TParamInstall saved;
+            QVERIFY(saved.LoadUnit("C:"));
+            QCOMPARE(saved.SourceMDP, params.SourceMDP);
+        } else {
+            // Set back with the new password, the last thing done.
+            const QList<QJsonObject> modifies = [] {
+                QList<QJsonObject> out;
+                for (const QJsonObject &c : FakeServer::calls())
+                    if (c["input"].toString().startsWith("mo "))
+                        out << c;
+                return out;
+            }();
+            QCOMPARE(modifies.last()["password"].toString(), maint::DerivePassword(newCode));
+            QCOMPARE(modifies.last()["input"].toString(), "mo SYSDBA -pw " + before + "\nquit\n");
+        }
+        for (const QString &secret : {maint::DerivePassword(kCode), maint::DerivePassword(newCode), before}) {
+            QVERIFY(!f.messages().join('\n').contains(secret));
+            QVERIFY(!traced.join('\n').contains(secret));
+        }
     }
 
     void clientInstallation()
