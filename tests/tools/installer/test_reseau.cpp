@@ -78,7 +78,7 @@ QByteArray networkApp()
            "Nom: POSTE; NomLong: Poste; Action: setup.exe C/Appli/poste.ok 0 orv_dins.exe; "
            "Signature: C:\\Appli\\poste.ok\r\n"
            "[Serveur]\r\nComposants=BASE USER PROG\r\n"
-           "[Client]\r\nComposants=USER POSTE\r\n";
+           "[Client]\r\nComposants=USER POSTE\r\n[Administrateur]\r\nComposants=USER POSTE\r\n";
 }
 
 // A window a test drives is closed even when a check fails in it.
@@ -107,6 +107,8 @@ class TestReseau : public QObject
             return false;
         QTest::mouseClick(form.bbtSuivant, Qt::LeftButton);
         if (form.CurrentPage() != pgListe)
+            return false;
+        if (form.bbtParametres->isHidden() != (kind == maint::ikClient))
             return false;
         QListWidgetItem *item = form.ItemOf("APPLI");
         if (!item)
@@ -478,6 +480,41 @@ private slots:
             QVERIFY(!f.messages().join('\n').contains(secret));
             QVERIFY(!traced.join('\n').contains(secret));
         }
+    }
+
+    void administrationInstallation()
+    {
+        // The parameters of this machine (C:) and of the network's server.
+        FakeServer::share("F:", "\\\\SRV1\\SYS");
+        FakeServer::install(maint::DerivePassword(kCode), {{"SRV1:SYS:", "\\\\SRV1\\SYS"}});
+        writeNetworkParams("F:", "SRV1", "NOVELL");
+        f.writeInf("APPLI", networkApp());
+        f.loadCatalog({"APPLI"});
+
+        TFormMain form(QString(kMedia) + "Catalogue\\catalog.inf");
+        form.show();
+        QVERIFY(runWizard(form, maint::ikAdmin));
+        const QStringList &log = form.List.Log;
+        QVERIFY2(MessageService::transcript().last().text.startsWith("Installation terminée."),
+                 qPrintable(log.join("\n")));
+
+        // The server's catalogue on the network's unit, the user on the server.
+        const QStringList lines = FakeServer::commandLines();
+        QCOMPARE(lines.filter(QRegularExpression("^gbak ")).size(), 1);
+        QVERIFY(lines.filter(QRegularExpression("^gbak ")).first().contains(" SRV1:SYS:\\WinData\\ORV_Svg\\GDB"));
+        QVERIFY(maint::FileExists("F:\\WinData\\ORV_Svg\\ORV_Svg.gdb"));
+        QCOMPARE(FakeServer::password("APPLIUSER"), QString("secret2"));
+        // The application itself on this machine's unit.
+        QVERIFY(maint::FileExists("C:\\Appli\\poste.ok"));
+        const QMap<QString, QString> temp = tempKey(QString::fromUtf8(f.read(QString(kMedia) + "setup.reg")));
+        QCOMPARE(temp.value("Unite"), QString("C:"));
+        QCOMPARE(temp.value("Rep"), QString("C:\\Appli"));
+        const QString zip = maint::NativePath("C:\\WinData\\ORV_Inst\\UnInstal\\Admin\\APPLI.zip");
+        QCOMPARE(QString::fromUtf8(f.entry(zip, "Param.txt")).trimmed(), tlm::test::InstalledMachine::paramFile());
+        QVERIFY(maint::FileExists("C:\\WinAppli\\ORV_Inst\\Param\\LogFile.txt"));
+        tlm::machine::Registry reg(tlm::machine::RootKey::LocalMachine);
+        QVERIFY(reg.openKey(maint::kOrvInstKey, false));
+        QCOMPARE(reg.readString("Admin"), QString("O"));
     }
 
     void clientInstallation()
