@@ -491,9 +491,12 @@ bool TIbManager::Restore(const QString &prefix)
         return Fail("Image de sauvegarde introuvable\r\n(" + Image + ")");
     const QString serverPath = ServerPath(Database, prefix);
     const bool exists = FileExists(Database);
-    // A file not there yet has nobody to disconnect.
+    // A file not there yet has nobody to disconnect (and the server's tool
+    // refuses to shut it down). A server database named otherwise than
+    // through one of this machine's drives cannot be seen from here: it is
+    // shut down in any case.
     const bool wasShutDown = IsShutDown(serverPath);
-    if ((exists || !Local) && !Shutdown(ibkRestore, true, prefix))
+    if ((exists || (!Local && !isDrivePath(Database))) && !Shutdown(ibkRestore, true, prefix))
         return false;
     auto failOnline = [&](const QString &message) {
         if (!wasShutDown && IsShutDown(serverPath)) {
@@ -687,12 +690,18 @@ bool TIbManager::GsecUserOp(int kind, const QString &description, bool quiet, co
     if (!ran && (Message == "Serveur occupé" || Message == "Interbase n'est pas installé"))
         return false;
     // gsec may crash at exit after doing its work, and reports some refusals
-    // with exit code 0: what the security database holds decides.
+    // with exit code 0: what the security database holds decides. Once the
+    // logged user's own password has changed, only the new one logs in.
+    const bool own = verb == "mo" && user.compare(User, Qt::CaseInsensitive) == 0;
+    const QString before = Password;
+    if (own)
+        Password = password;
     QStringList users;
     const bool listed = ListUsers(users);
     const bool present = users.contains(user.toUpper());
     if (listed && present == mustExist)
         return true;
+    Password = before;
     Message = "L'action \"" + description + "\" n'a pas abouti";
     if (!quiet) {
         if (tlm::ui::MessageService::isRecording()) {

@@ -124,7 +124,9 @@ TFormLinux::TFormLinux(TParamInstall &params, QWidget *parent) : QDialog(parent)
     grdUnites->horizontalHeader()->setStretchLastSection(true);
     grdUnites->verticalHeader()->hide();
     for (TLecteurReseau *unit : params.Unites) {
-        if (DriveType(unit->Lettre) == 0)
+        // Only the units that exist on this machine.
+        const int type = DriveType(unit->Lettre);
+        if (type < DRIVE_REMOVABLE) // unknown, or no such drive
             continue;
         const int row = grdUnites->rowCount();
         grdUnites->insertRow(row);

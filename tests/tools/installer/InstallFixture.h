@@ -4,8 +4,11 @@
 #pragma once
 
 #include "maintlib/UConteneurZip.h"
+#include "maintlib/UCryptage.h"
 #include "maintlib/UIbManager.h"
 #include "maintlib/UParamInstall.h"
+#include "platform/machine/Drives.h"
+#include "platform/machine/Registry.h"
 #include "platform/machine/VersionInfo.h"
 #include "platform/ui/MessageService.h"
 #include "support/InstalledMachine.h"
@@ -15,6 +18,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <memory>
@@ -49,7 +55,8 @@ struct InstallFixture
         writeInf("GDB_SVG",
                  "[Application]\r\nNom=GDB_SVG\r\n[Composants]\r\n"
                  "Nom: BASE; Action: RESTAUREDB Images\\ORV_Svg.gbk {Unite}:\\WinData\\ORV_Svg\\ORV_Svg.gdb\r\n"
-                 "[Monoposte]\r\nComposants=BASE\r\n");
+                 "[Serveur]\r\nComposants=BASE\r\n[Monoposte]\r\nComposants=BASE\r\n"
+                 "[Administrateur]\r\nComposants=BASE\r\n");
         // Backup images of the machine's catalogue stand for the medium's.
         maint::ForceDirectories(QString(kMedia) + "Images");
         maint::TIbManager ib;
@@ -74,8 +81,10 @@ struct InstallFixture
 
     // A setup program: its arguments are a file to create below the machine
     // ("-": none), its exit code and a file to leave in the run's temporary
-    // folder (an uninstall program). It writes a ".ORV" log beside itself and
-    // keeps a copy of HKLM as the run left it ("<name>.reg").
+    // folder (an uninstall program: a copy of the medium's file of that name
+    // when there is one, else an empty file). It writes a ".ORV" log beside itself and
+    // keeps a copy of HKLM as the run left it ("<name>.reg") and its arguments
+    // ("<name>.args").
     static void setupStub(const QString &name)
     {
         const QString path = QString(kMedia) + name;
@@ -84,8 +93,10 @@ struct InstallFixture
               "d=$(dirname \"$0\"); n=$(basename \"$0\" .exe)\n"
               "printf 'copie des fichiers\\r\\n\\r\\n  \\r\\nfin de %s\\r\\n' \"$n\" > \"$d/$n.ORV\"\n"
               "cp \"$ORV_ROOT/registry/HKEY_LOCAL_MACHINE.reg\" \"$d/$n.reg\" 2>/dev/null\n"
+              "printf '%s\\n' \"$@\" > \"$d/$n.args\"\n"
               "if [ \"$1\" != \"-\" ]; then mkdir -p \"$(dirname \"$ORV_ROOT/$1\")\"; touch \"$ORV_ROOT/$1\"; fi\n"
-              "if [ -n \"$3\" ]; then touch \"$ORV_ROOT/C/Windows/Temp/Orv_Inst/$3\"; fi\n"
+              "t=\"$ORV_ROOT/C/Windows/Temp/Orv_Inst\"\n"
+              "if [ -f \"$d/$3\" ]; then cp -p \"$d/$3\" \"$t/$3\"; elif [ -n \"$3\" ]; then touch \"$t/$3\"; fi\n"
               "exit ${2:-0}\n");
         const QString native = maint::NativePath(path);
         QFile::setPermissions(native, QFile::permissions(native) | QFile::ExeOwner);
@@ -158,6 +169,133 @@ struct InstallFixture
             return {};
         QFile f(maint::NativePath(zip.ExtractFile(name)));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+// The InterBase tools of a network server, faked: the registry's InterBase
+// installation points at a folder whose gbak, gfix and gsec record every
+// call (tool, arguments, login, standard input) in "calls.txt" and keep the
+// server's users and passwords in "server.json". A restore writes its
+// target file and a shutdown refuses a database that does not exist, both
+// through the shares the server exports ("SRV1:SYS:" -> native folder).
+struct FakeServer
+{
+    static QString bin() { return "C:\\FakeIB\\Bin"; }
+
+    static void install(const QString &sysdbaPassword, const QMap<QString, QString> &shares)
+    {
+        static const char script[] = R"PY(#!/usr/bin/env python3
+import json, os, sys
+here = os.path.dirname(os.path.abspath(sys.argv[0]))
+tool = os.path.basename(sys.argv[0]).lower()
+state_file = os.path.join(here, 'server.json')
+with open(state_file) as f:
+    state = json.load(f)
+args = sys.argv[1:]
+data = sys.stdin.read() if tool == 'gsec' else ''
+user = os.environ.get('ISC_USER', '').upper()
+password = os.environ.get('ISC_PASSWORD', '')
+with open(os.path.join(here, 'calls.txt'), 'a') as f:
+    f.write(json.dumps({'tool': tool, 'args': args, 'user': user, 'password': password, 'input': data}) + '\n')
+
+def native(path):
+    for prefix, folder in state['shares'].items():
+        if path.lower().startswith(prefix.lower()):
+            current = folder
+            for part in path[len(prefix):].replace('\\', '/').split('/'):
+                if not part:
+                    continue
+                same = [e for e in os.listdir(current) if e.lower() == part.lower()] if os.path.isdir(current) else []
+                current = os.path.join(current, same[0] if same else part)
+            return current
+    return path if path.startswith('/') else None
+
+if state['users'].get(user) != password:
+    print('Your user name and password are not defined. Ask your database administrator to set up a login.')
+    sys.exit(1)
+if tool == 'gsec':
+    for line in data.splitlines():
+        words = line.split()
+        if not words or words[0] == 'quit':
+            continue
+        if words[0] == 'display':
+            print('     user name                    uid   gid admin     full name')
+            print('------------------------------------------------------------------------------------------')
+            for name in sorted(state['users']):
+                print(name + '                        0     0')
+            continue
+        name = words[1].upper()
+        pw = words[words.index('-pw') + 1] if '-pw' in words else ''
+        if words[0] == 'add' and name not in state['users']:
+            state['users'][name] = pw
+        elif words[0] == 'mo' and name in state['users']:
+            state['users'][name] = pw
+        elif words[0] == 'de':
+            state['users'].pop(name, None)
+    with open(state_file, 'w') as f:
+        json.dump(state, f)
+elif tool == 'gfix':
+    target = native(args[-1])
+    if '-shut' in args and (target is None or not os.path.exists(target)):
+        print('I/O error during "open" operation for file "' + args[-1] + '"')
+        sys.exit(1)
+elif tool == 'gbak':
+    target = native(args[-1])
+    if target is None:
+        print('gbak: ERROR:Unable to complete network request to host')
+        sys.exit(1)
+    with open(target, 'wb') as f:
+        f.write(b'fake')
+    print('gbak:finishing, closing, and going home')
+)PY";
+        QJsonObject state;
+        state["users"] = QJsonObject{{"SYSDBA", sysdbaPassword}};
+        QJsonObject exported;
+        for (auto it = shares.begin(); it != shares.end(); ++it)
+            exported[it.key()] = tlm::machine::Drives::shareFolder(it.value());
+        state["shares"] = exported;
+        InstallFixture::write(bin() + "\\server.json", QJsonDocument(state).toJson());
+        for (const char *tool : {"gbak", "gfix", "gsec"}) {
+            const QString native = maint::NativePath(bin() + "\\" + tool);
+            InstallFixture::write(bin() + "\\" + tool, script);
+            QFile::setPermissions(native, QFile::permissions(native) | QFile::ExeOwner);
+        }
+        tlm::machine::Registry reg(tlm::machine::RootKey::LocalMachine);
+        QVERIFY(reg.openKey(maint::kIbRegistryKey, true));
+        reg.writeString("RootDirectory", "C:\\FakeIB");
+    }
+    // Connects a letter to a new share of the network.
+    static void share(const QString &letter, const QString &unc)
+    {
+        QVERIFY(tlm::machine::Drives::addShare(unc, "net/" + QString(unc).remove('\\').toLower()));
+        QCOMPARE(tlm::machine::Drives::addConnection(letter, unc, false), 0);
+    }
+    static QList<QJsonObject> calls()
+    {
+        QList<QJsonObject> out;
+        for (const QByteArray &line : InstallFixture::read(bin() + "\\calls.txt").split('\n'))
+            if (!line.isEmpty())
+                out << QJsonDocument::fromJson(line).object();
+        return out;
+    }
+    // "tool arg arg ..." of every call.
+    static QStringList commandLines()
+    {
+        QStringList out;
+        for (const QJsonObject &c : calls()) {
+            QStringList words{c["tool"].toString()};
+            for (const QJsonValue &a : c["args"].toArray())
+                words << a.toString();
+            out << words.join(' ');
+        }
+        return out;
+    }
+    static QString password(const QString &user)
+    {
+        return QJsonDocument::fromJson(InstallFixture::read(bin() + "\\server.json"))
+            .object()["users"]
+            .toObject()[user]
+            .toString();
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "maintlib/UDMSvg.h"
 #include "platform/machine/Registry.h"
+#include "tools/uninstaller/UUnInstalleur.h"
 
 #include <QDate>
 
@@ -102,6 +103,44 @@ private slots:
         const auto rows = svg.OpenQuery("select COMMENT from HISTORIQUE where APPLI=:param0", {"APPLI"});
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().value("COMMENT").toString(), QString("Sauvegarde après installation"));
+    }
+
+    // A setup program that leaves the application's own uninstall program:
+    // it is kept in the package through later installations, and the
+    // uninstallation runs it (in the package's work folder) instead of the
+    // standard removal, leaving the package.
+    void ownUninstallProgram()
+    {
+        f.write(QString(kMedia) + "orv_dins.exe", "#!/bin/sh\npwd > \"$ORV_ROOT/C/dins.txt\"\nexit 0\n");
+        const QString native = maint::NativePath(QString(kMedia) + "orv_dins.exe");
+        QFile::setPermissions(native, QFile::permissions(native) | QFile::ExeOwner);
+        auto install = [this](const QString &leaves) {
+            f.writeInf("APPLI", InstallFixture::appInf("APPLI",
+                                                       {"Nom: PROG; Action: setup.exe C/Appli/prog.ok 0 " + leaves +
+                                                        "; Signature: C:\\Appli\\prog.ok"},
+                                                       "SupprLibre=O\r\n"));
+            f.loadCatalog({"APPLI"});
+            f.list->Find("APPLI")->SetState(1);
+            QVERIFY2(run(), qPrintable(f.list->Log.join("\n")));
+        };
+        install("orv_dins.exe");
+        install("UNINS000.exe"); // an update that leaves another program
+        QVERIFY(f.list->Log.contains("Extraction des précédents fichiers de désinstallation"));
+        const QStringList names = f.entries(package("APPLI"));
+        for (const QString &n : QStringList{"ModeLocal", "APPLI/orv_dins.exe", "APPLI/UNINS000.exe"})
+            QVERIFY2(names.contains(n), qPrintable(names.join(",")));
+        QVERIFY(f.entry(package("APPLI"), "APPLI/orv_dins.exe").startsWith("#!/bin/sh"));
+
+        MessageService::clearTranscript();
+        uninst::TUnInstalleur engine(&f.params());
+        QVERIFY(engine.ScanPackages(false));
+        const int index = engine.FindPackage("APPLI");
+        QVERIFY(index >= 0);
+        QVERIFY(engine.Uninstall(index));
+        QVERIFY2(f.messages().isEmpty(), qPrintable(f.messages().join("\n")));
+        QCOMPARE(QString::fromUtf8(f.read("C:\\dins.txt")).trimmed(), QDir::cleanPath(engine.WorkFolder()));
+        QVERIFY(maint::FileExists("C:\\Appli\\prog.ok"));
+        QVERIFY(QFile::exists(package("APPLI")));
     }
 
     void keepsAnExistingDatabase()
