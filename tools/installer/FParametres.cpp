@@ -313,7 +313,7 @@ TFormParametres::TFormParametres(TParamInstall &main, TParamInstall &effective, 
 
 void TFormParametres::UpdateLabels()
 {
-    lblEmplacement->setText("Actuellement, le fichier de paramètres est stocké sur l'unité " +
+    lblEmplacement->setText("Actuellement, le fichier de paramètres est stocké sur l'unité" +
                             ExtractFileDrive(m_main.FileName));
     lblSourceMDP->setText(m_effective.SourceMDP);
     lblServeur->setText(IsBlank(m_effective.HostIBServer) ? QString("Serveur local") : m_effective.HostIBServer);

@@ -236,7 +236,7 @@ private slots:
         TFormParametres form(f.params(), f.params(), maint::ukLocal, {"OUTILS"});
         form.show();
         QCOMPARE(form.lblEmplacement->text(),
-                 QString("Actuellement, le fichier de paramètres est stocké sur l'unité C:"));
+                 QString("Actuellement, le fichier de paramètres est stocké sur l'unitéC:"));
         shot(&form, "parametres");
         QTest::mouseClick(form.bbtDeplacer, Qt::LeftButton);
         QCOMPARE(f.messages(),

@@ -315,7 +315,7 @@ private slots:
         form.show();
         QCOMPARE(form.windowTitle(), QString("Paramètres d'installation sur le serveur SRV1 (NOVELL)"));
         QCOMPARE(form.lblEmplacement->text(),
-                 QString("Actuellement, le fichier de paramètres est stocké sur l'unité F:"));
+                 QString("Actuellement, le fichier de paramètres est stocké sur l'unitéF:"));
         QCOMPARE(form.lblServeur->text(), QString("SRV1"));
         QCOMPARE(form.lblSourceMDP->text(), kCode);
         QVERIFY(form.bbtLinux->isHidden());
