@@ -96,6 +96,7 @@ void TdmdPersonList::prepareWorkTable()
     try {
         if (db.relationExists(m_cfg.workTable, &IBtrnList)) {
             emptyWorkTable();
+            IBtrnList.commitRetaining();
             return;
         }
         try {
@@ -109,6 +110,7 @@ void TdmdPersonList::prepareWorkTable()
             if (IBtrnList.inTransaction())
                 IBtrnList.rollback();
             emptyWorkTable();
+            IBtrnList.commitRetaining();
         }
     } catch (...) {
         if (IBtrnList.inTransaction())
@@ -180,7 +182,7 @@ void TdmdPersonList::abandonChanges(int reopenId)
             IBdtsList.cancelUpdates();
         if (IBtrnList.inTransaction())
             IBtrnList.rollback();
-        reopenAt(reopenId);
+        reopenAfterRollback(reopenId);
     } catch (const std::exception &e) {
         qWarning("Abandon d'une saisie : %s", e.what());
     }
@@ -189,7 +191,16 @@ void TdmdPersonList::abandonChanges(int reopenId)
 void TdmdPersonList::saveRows(const std::function<void()> &work, int reopenId, const QString &failure)
 {
     db::saveOrRollBack(
-        IBtrnList, {&IBdtsList}, work, [this, reopenId] { reopenAt(reopenId); }, failure);
+        IBtrnList, {&IBdtsList}, work, [this, reopenId] { reopenAfterRollback(reopenId); }, failure);
+}
+
+void TdmdPersonList::reopenAfterRollback(int id)
+{
+    // The work table's rows are written in the list's transaction and made
+    // lasting by its next commit: a rollback may have taken them away.
+    if (m_cfg.sorts.at(m_sort).onWorkTable && workTableRows() == 0)
+        fillWorkTable(QStringLiteral("Mise à jour du tri ..."));
+    reopenAt(id);
 }
 
 void TdmdPersonList::deleteCurrentRow(const QString &failure)
@@ -230,7 +241,6 @@ void TdmdPersonList::emptyWorkTable()
         st.setSql(QStringLiteral("delete from ") + m_cfg.workTable + QStringLiteral(" where UAARNE=:NoEtab"));
         st.setParam(QStringLiteral("NoEtab"), m_etab);
         st.execute();
-        IBtrnList.commitRetaining();
     } catch (...) {
         throw ETelmora(m_cfg.emptyFailure);
     }
@@ -280,7 +290,6 @@ void TdmdPersonList::fillWorkTable(const QString &caption)
                 progress->processEvents();
             }
         }
-        IBtrnList.commitRetaining();
     } catch (...) {
         if (progress)
             progress->finish();
