@@ -75,12 +75,16 @@ void TdmdPersonList::runGrouped(const QString &sql, const std::function<void(FbS
 void TdmdPersonList::computeIndicators()
 {
     QHash<int, PersonIndicators> ind;
-    runGrouped(QStringLiteral("select P.PERSNUM, COUNT(*) from F_PASSAG P") + membersJoin("P", "PERSNUM") +
-                   QStringLiteral(" and P.PNAT<>'E' group by P.PERSNUM"),
-               [&](FbStatement &st) { ind[st.value(0).toInt()].histo = st.value(1).toInt(); });
-    runGrouped(QStringLiteral("select P.PERSNUM, COUNT(*) from F_ACC A join F_PASSAG P on A.PNUM=P.PNUM") +
+    // Visits and accidents in one pass over the visits: a visit has one
+    // accident at most (F_ACC is keyed by PNUM).
+    runGrouped(QStringLiteral("select P.PERSNUM, COUNT(*), COUNT(A.PNUM) from F_PASSAG P"
+                              " left outer join F_ACC A on A.PNUM=P.PNUM") +
                    membersJoin("P", "PERSNUM") + QStringLiteral(" and P.PNAT<>'E' group by P.PERSNUM"),
-               [&](FbStatement &st) { ind[st.value(0).toInt()].accident = st.value(1).toInt(); });
+               [&](FbStatement &st) {
+                   PersonIndicators &i = ind[st.value(0).toInt()];
+                   i.histo = st.value(1).toInt();
+                   i.accident = st.value(2).toInt();
+               });
     runGrouped(QStringLiteral("select H.PERSNUM, COUNT(*) from H_PASSAG H") + membersJoin("H", "PERSNUM") +
                    QStringLiteral(" group by H.PERSNUM"),
                [&](FbStatement &st) { ind[st.value(0).toInt()].annprec = st.value(1).toInt(); });
