@@ -75,12 +75,16 @@ void TdmdPersonList::runGrouped(const QString &sql, const std::function<void(FbS
 void TdmdPersonList::computeIndicators()
 {
     QHash<int, PersonIndicators> ind;
-    runGrouped(QStringLiteral("select P.PERSNUM, COUNT(*) from F_PASSAG P") + membersJoin("P", "PERSNUM") +
-                   QStringLiteral(" and P.PNAT<>'E' group by P.PERSNUM"),
-               [&](FbStatement &st) { ind[st.value(0).toInt()].histo = st.value(1).toInt(); });
-    runGrouped(QStringLiteral("select P.PERSNUM, COUNT(*) from F_ACC A join F_PASSAG P on A.PNUM=P.PNUM") +
+    // Visits and accidents in one pass over the visits: a visit has one
+    // accident at most (F_ACC is keyed by PNUM).
+    runGrouped(QStringLiteral("select P.PERSNUM, COUNT(*), COUNT(A.PNUM) from F_PASSAG P"
+                              " left outer join F_ACC A on A.PNUM=P.PNUM") +
                    membersJoin("P", "PERSNUM") + QStringLiteral(" and P.PNAT<>'E' group by P.PERSNUM"),
-               [&](FbStatement &st) { ind[st.value(0).toInt()].accident = st.value(1).toInt(); });
+               [&](FbStatement &st) {
+                   PersonIndicators &i = ind[st.value(0).toInt()];
+                   i.histo = st.value(1).toInt();
+                   i.accident = st.value(2).toInt();
+               });
     runGrouped(QStringLiteral("select H.PERSNUM, COUNT(*) from H_PASSAG H") + membersJoin("H", "PERSNUM") +
                    QStringLiteral(" group by H.PERSNUM"),
                [&](FbStatement &st) { ind[st.value(0).toInt()].annprec = st.value(1).toInt(); });
@@ -96,6 +100,7 @@ void TdmdPersonList::prepareWorkTable()
     try {
         if (db.relationExists(m_cfg.workTable, &IBtrnList)) {
             emptyWorkTable();
+            IBtrnList.commitRetaining();
             return;
         }
         try {
@@ -109,6 +114,7 @@ void TdmdPersonList::prepareWorkTable()
             if (IBtrnList.inTransaction())
                 IBtrnList.rollback();
             emptyWorkTable();
+            IBtrnList.commitRetaining();
         }
     } catch (...) {
         if (IBtrnList.inTransaction())
@@ -180,7 +186,7 @@ void TdmdPersonList::abandonChanges(int reopenId)
             IBdtsList.cancelUpdates();
         if (IBtrnList.inTransaction())
             IBtrnList.rollback();
-        reopenAt(reopenId);
+        reopenAfterRollback(reopenId);
     } catch (const std::exception &e) {
         qWarning("Abandon d'une saisie : %s", e.what());
     }
@@ -189,7 +195,16 @@ void TdmdPersonList::abandonChanges(int reopenId)
 void TdmdPersonList::saveRows(const std::function<void()> &work, int reopenId, const QString &failure)
 {
     db::saveOrRollBack(
-        IBtrnList, {&IBdtsList}, work, [this, reopenId] { reopenAt(reopenId); }, failure);
+        IBtrnList, {&IBdtsList}, work, [this, reopenId] { reopenAfterRollback(reopenId); }, failure);
+}
+
+void TdmdPersonList::reopenAfterRollback(int id)
+{
+    // The work table's rows are written in the list's transaction and made
+    // lasting by its next commit: a rollback may have taken them away.
+    if (m_cfg.sorts.at(m_sort).onWorkTable && workTableRows() == 0)
+        fillWorkTable(QStringLiteral("Mise à jour du tri ..."));
+    reopenAt(id);
 }
 
 void TdmdPersonList::deleteCurrentRow(const QString &failure)
@@ -230,7 +245,6 @@ void TdmdPersonList::emptyWorkTable()
         st.setSql(QStringLiteral("delete from ") + m_cfg.workTable + QStringLiteral(" where UAARNE=:NoEtab"));
         st.setParam(QStringLiteral("NoEtab"), m_etab);
         st.execute();
-        IBtrnList.commitRetaining();
     } catch (...) {
         throw ETelmora(m_cfg.emptyFailure);
     }
@@ -280,7 +294,6 @@ void TdmdPersonList::fillWorkTable(const QString &caption)
                 progress->processEvents();
             }
         }
-        IBtrnList.commitRetaining();
     } catch (...) {
         if (progress)
             progress->finish();

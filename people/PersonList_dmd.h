@@ -138,7 +138,11 @@ public:
     // indicator sort is active).
     void refresh();
 
-    // The work table of this establishment.
+    // The work table of this establishment. Emptying and filling write in the
+    // list's transaction without committing: the rows are the list's own
+    // (it reads them in that transaction) and are made lasting by its next
+    // commit; a work table is not worth a synchronous write of each of its
+    // pages at every sort.
     void emptyWorkTable();
     int workTableRows();
     // Fills the work table from the indicators of the listed people. The
@@ -173,6 +177,9 @@ protected:
     QString condition() const;
     QString selectText(int sort) const;
     void reopenAt(int id);
+    // reopenAt after a rollback of the list's transaction, the work table
+    // filled again when an indicator sort is active and its rows are gone.
+    void reopenAfterRollback(int id);
     void prepareWorkTable();
     // Runs the work on the list and saves it (cached changes applied, commit
     // keeping the list open). On failure nothing of it stays (cancel, cached

@@ -1,7 +1,7 @@
 // Opens the pupils list of an establishment of 2,000 pupils and 15,000 visits
 // and sorts it by accidents, against one statement computing the same seven
 // indicators; prints the times and, last, their ratio (run by hand:
-//   build/bench/people_list/bench_people_list).
+//   build/bench/people_list/bench_people_list [rounds] [refresh]).
 
 #include "core/Main_dmd.h"
 #include "people/Eleve_dmd.h"
@@ -13,10 +13,28 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+
+namespace {
+// CPU time of the process (the embedded engine runs in it), shown beside the
+// wall clock: the ratio is taken on the wall clock, which also counts the
+// database's synchronous writes.
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    // "refresh": also times a refresh with the sort active (not in the ratio).
+    const bool measureRefresh = argc > 2 && QByteArray(argv[2]) == "refresh";
     QTemporaryDir fbroot;
     tlm::db::FbRuntime::configure(fbroot.filePath(QStringLiteral("fbroot")));
     qputenv("TELMORA_FBDIRECT_ROOT_SET", "1");
@@ -45,13 +63,12 @@ int main(int argc, char **argv)
     dmd.setDatabaseName(tdb.databasePath());
     dmd.Connect();
 
-    // Baseline, in the same run: one statement computing the same seven
-    // indicators for the same pupils, in the order of the accident sort,
-    // every row read.
-    QElapsedTimer t;
-    t.start();
-    qint64 baseline = 0;
-    {
+    // Baseline: one statement computing the same seven indicators for the
+    // same pupils, in the order of the accident sort, every row read.
+    auto baseline = [&] {
+        QElapsedTimer t;
+        t.start();
+        const double cpu0 = cpuMs();
         tlm::db::FbTransaction tr(&dmd.IBTelmora);
         tlm::db::FbStatement st(&dmd.IBTelmora, &tr);
         st.setSql(QStringLiteral(
@@ -75,9 +92,43 @@ int main(int argc, char **argv)
         }
         st.close();
         tr.commit();
-        baseline = t.restart();
-        std::printf("baseline, one statement (%d pupils, %d accidents): %lld ms\n", rows, accidents, baseline);
-    }
+        const qint64 ms = t.elapsed();
+        std::printf("  baseline, one statement (%d pupils, %d accidents): %lld ms (CPU %.0f ms)\n", rows, accidents, ms,
+                    cpuMs() - cpu0);
+        return ms;
+    };
+
+    // The list as a nurse opens it, then sorted by accidents (the work
+    // table filled from the indicators computed at opening).
+    struct ListTimes
+    {
+        qint64 open = 0, sort = 0;
+    };
+    auto list = [&] {
+        ListTimes r;
+        tlm::people::TdmdEleve list(&dmd, rne);
+        list.showProgress = false;
+        QElapsedTimer t;
+        t.start();
+        const double cpu0 = cpuMs();
+        list.openAll();
+        r.open = t.restart();
+        list.setSort(7);
+        r.sort = t.restart();
+        const double cpu = cpuMs() - cpu0;
+        int total = 0;
+        for (list.IBdtsList.first(); !list.IBdtsList.eof(); list.IBdtsList.next())
+            total += list.IBdtsList.value(QStringLiteral("ACCIDENT")).toInt();
+        const qint64 read = t.restart();
+        std::printf("  list: open %lld ms + sort by accidents %lld ms = %lld ms (CPU %.0f ms); every indicator then "
+                    "read: %lld ms, accidents counted %d\n",
+                    r.open, r.sort, r.open + r.sort, cpu, read, total);
+        if (measureRefresh) {
+            list.refresh();
+            std::printf("  refresh with the sort active: %lld ms\n", t.restart());
+        }
+        return r;
+    };
 
     // The work table exists on every database after its first use: it is
     // made once here, outside the measure.
@@ -87,22 +138,29 @@ int main(int argc, char **argv)
         first.openAll();
         first.close();
     }
-    tlm::people::TdmdEleve list(&dmd, rne);
-    list.showProgress = false;
-    t.restart();
-    list.openAll();
-    const qint64 open = t.restart();
-    std::printf("open (2000 pupils, 15000 visits): %lld ms\n", open);
-    list.setSort(7);
-    const qint64 sort = t.restart();
-    std::printf("sort by accidents (T_ELE filled): %lld ms\n", sort);
-    int total = 0;
-    for (list.IBdtsList.first(); !list.IBdtsList.eof(); list.IBdtsList.next())
-        total += list.IBdtsList.value(QStringLiteral("ACCIDENT")).toInt();
-    std::printf("read every indicator: %lld ms (accidents counted %d)\n", t.restart(), total);
-    list.refresh();
-    std::printf("refresh with the sort active: %lld ms\n", t.restart());
+
+    // Rounds alternate which side runs first; the best of each side counts
+    // (the machine is shared: the best round is the least disturbed one).
+    qint64 bestBaseline = std::numeric_limits<qint64>::max();
+    ListTimes bestList{std::numeric_limits<qint64>::max() / 2, std::numeric_limits<qint64>::max() / 2};
+    for (int round = 1; round <= rounds; ++round) {
+        std::printf("round %d\n", round);
+        qint64 b = 0;
+        ListTimes l;
+        if (round % 2) {
+            b = baseline();
+            l = list();
+        } else {
+            l = list();
+            b = baseline();
+        }
+        bestBaseline = std::min(bestBaseline, b);
+        if (l.open + l.sort < bestList.open + bestList.sort)
+            bestList = l;
+    }
+    std::printf("best of %d rounds: baseline %lld ms, list open %lld ms + sort %lld ms = %lld ms\n", rounds,
+                bestBaseline, bestList.open, bestList.sort, bestList.open + bestList.sort);
     std::printf("ratio (open + sort) / baseline: %.2f (goal <= 1.5)\n",
-                double(open + sort) / double(std::max<qint64>(baseline, 1)));
+                double(bestList.open + bestList.sort) / double(std::max<qint64>(bestBaseline, 1)));
     return 0;
 }

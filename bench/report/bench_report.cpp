@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <vector>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -66,8 +67,9 @@ double cpuMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-// The same texts at the same places, straight onto a QPdfWriter.
-void drawDirect(const QString &path, int pages, int perPage)
+// The same texts at the same places, straight onto a QPdfWriter. The cells
+// come ready made, as the engine's rows do.
+void drawDirect(const QString &path, int pages, int perPage, const std::vector<QString> &cells)
 {
     QPdfWriter w(path);
     w.setResolution(int(kDeviceDpi));
@@ -77,6 +79,9 @@ void drawDirect(const QString &path, int pages, int perPage)
     QFont bold = makeFont(FontSpec{QStringLiteral("Arial"), 8, true});
     QFont title = makeFont(FontSpec{QStringLiteral("Arial"), 12, true});
     const double asc = QFontMetricsF(f, &w).ascent();
+    QStringList titles;
+    for (int c = 0; c < kColumns; ++c)
+        titles << QStringLiteral("Col %1").arg(c + 1);
     for (int pg = 0; pg < pages; ++pg) {
         if (pg)
             w.newPage();
@@ -84,14 +89,13 @@ void drawDirect(const QString &path, int pages, int perPage)
         p.drawText(QPointF(mmToUnits(6.35), mmToUnits(6.35) + asc), QStringLiteral("CAHIER DE L'INFIRMIER(E)"));
         p.setFont(bold);
         for (int c = 0; c < kColumns; ++c)
-            p.drawText(QPointF(mmToUnits(6.35 + c * kColMm), mmToUnits(6.35 + 12) + asc),
-                       QStringLiteral("Col %1").arg(c + 1));
+            p.drawText(QPointF(mmToUnits(6.35 + c * kColMm), mmToUnits(6.35 + 12) + asc), titles.at(c));
         p.setFont(f);
         for (int r = 0; r < perPage; ++r) {
             const int row = pg * perPage + r;
             const double y = mmToUnits(6.35 + 18 + r * kRowMm) + asc;
             for (int c = 0; c < kColumns; ++c)
-                p.drawText(QPointF(mmToUnits(6.35 + c * kColMm), y), cell(row, c));
+                p.drawText(QPointF(mmToUnits(6.35 + c * kColMm), y), cells[size_t(row) * kColumns + size_t(c)]);
         }
         p.drawText(QPointF(mmToUnits(6.35 + 200), mmToUnits(210 - 6.35 - 6) + asc),
                    QStringLiteral("%1/%2").arg(pg + 1).arg(pages));
@@ -115,12 +119,18 @@ int main(int argc, char **argv)
         std::printf("files in %s\n", qPrintable(dir.path()));
     }
 
+    // The same texts for both sides, made before timing: rows for the engine,
+    // a plain list for the direct drawing.
     Rows rows;
     rows.reserve(size_t(rowCount));
+    std::vector<QString> cells;
+    cells.reserve(size_t(rowCount) * kColumns);
     for (int r = 0; r < rowCount; ++r) {
         Record rec;
-        for (int c = 0; c < kColumns; ++c)
-            rec.set(QStringLiteral("F%1").arg(c), cell(r, c));
+        for (int c = 0; c < kColumns; ++c) {
+            cells.push_back(cell(r, c));
+            rec.set(QStringLiteral("F%1").arg(c), cells.back());
+        }
         rows.push_back(std::move(rec));
     }
     Measurer::instance().lineHeight(FontSpec{}); // fonts loaded before timing
@@ -137,23 +147,25 @@ int main(int argc, char **argv)
             if (only == QLatin1String("engine"))
                 return;
             const double t0 = cpuMs();
-            drawDirect(dir.filePath(QStringLiteral("direct.pdf")), pages, perPage);
+            drawDirect(dir.filePath(QStringLiteral("direct.pdf")), pages, perPage, cells);
             direct = cpuMs() - t0;
         };
         auto runEngine = [&] {
             if (only == QLatin1String("direct"))
                 return true;
-            double t0 = cpuMs();
-            const PageModel model = layoutReport(def, rows);
-            layout = cpuMs() - t0;
-            t0 = cpuMs();
-            QString error;
-            if (!exportPdf(model, dir.filePath(QStringLiteral("engine.pdf")), &error)) {
-                std::fprintf(stderr, "PDF failed: %s\n", qPrintable(error));
-                return false;
+            const double t0 = cpuMs();
+            {
+                const PageModel model = layoutReport(def, rows);
+                layout = cpuMs() - t0;
+                QString error;
+                if (!exportPdf(model, dir.filePath(QStringLiteral("engine.pdf")), &error)) {
+                    std::fprintf(stderr, "PDF failed: %s\n", qPrintable(error));
+                    return false;
+                }
+                enginePages = model.pageCount();
             }
-            pdf = cpuMs() - t0;
-            enginePages = model.pageCount();
+            // The PDF step counts the freeing of the page model too.
+            pdf = cpuMs() - t0 - layout;
             return true;
         };
         if (round % 2) {

@@ -126,6 +126,9 @@ struct ElementState
 {
     bool done = false;
     double delta = 0; // how far the element's bottom moved down
+    QRectF rect;      // where it ended
+    // Its items in the band's list, in the order elements are placed.
+    size_t first = 0, end = 0;
 };
 
 } // namespace
@@ -152,8 +155,12 @@ LaidBand layoutBand(const Band &band, const Record &row, double x0, double y0)
     const auto &els = band.elements;
     const size_t n = els.size();
     std::vector<ElementState> st(n);
-    std::vector<QRectF> finalRect(n);
-    std::vector<std::vector<PageItem>> itemsOf(n);
+    // The items of every element, one after the other in the order they are
+    // placed (the element order unless ties make one wait for another).
+    std::vector<PageItem> placed;
+    placed.reserve(n);
+    bool inOrder = true;
+    size_t placedCount = 0;
 
     auto indexOfTag = [&](const QString &tag) -> int {
         for (size_t k = 0; k < n; ++k)
@@ -166,11 +173,15 @@ LaidBand layoutBand(const Band &band, const Record &row, double x0, double y0)
         const Element &e = els[k];
         QRectF r = mmToUnits(e.rectMm).translated(x0, y0 + shift);
         const double origHeight = mmToUnits(e.rectMm.height());
-        std::vector<PageItem> &items = itemsOf[k];
+        std::vector<PageItem> &items = placed;
+        st[k].first = placed.size();
+        inOrder = inOrder && k == placedCount;
+        ++placedCount;
         const bool shown = e.visible && (e.visibleField.isEmpty() || isSet(row.value(e.visibleField)));
         if (!shown) {
-            finalRect[k] = r;
+            st[k].rect = r;
             st[k].delta = 0;
+            st[k].end = placed.size();
             return;
         }
         PageItem it;
@@ -248,24 +259,24 @@ LaidBand layoutBand(const Band &band, const Record &row, double x0, double y0)
                 it.clip = clip;
             }
             it.rect = r;
-            items.push_back(it);
+            items.push_back(std::move(it));
             break;
         }
         case ElementKind::Line:
             it.kind = ItemKind::Line;
             it.rect = r;
-            items.push_back(it);
+            items.push_back(std::move(it));
             break;
         case ElementKind::Box:
             it.kind = ItemKind::Box;
             it.rect = r;
-            items.push_back(it);
+            items.push_back(std::move(it));
             break;
         case ElementKind::Image:
             it.kind = ItemKind::Image;
             it.rect = r;
             it.image = e.image;
-            items.push_back(it);
+            items.push_back(std::move(it));
             break;
         case ElementKind::SubList: {
             double y = r.top();
@@ -303,7 +314,8 @@ LaidBand layoutBand(const Band &band, const Record &row, double x0, double y0)
             }
             break;
         }
-        finalRect[k] = r;
+        st[k].rect = r;
+        st[k].end = placed.size();
         st[k].delta = (r.bottom()) - (mmToUnits(e.rectMm.top()) + y0 + origHeight);
     };
 
@@ -341,26 +353,33 @@ LaidBand layoutBand(const Band &band, const Record &row, double x0, double y0)
         if (els[k].stretchWithBand && !els[k].stretch) // follows the band, does not shape it
             continue;
         origMaxBottom = std::max(origMaxBottom, mmToUnits(els[k].rectMm.bottom()));
-        if (!itemsOf[k].empty())
-            finalMaxBottom = std::max(finalMaxBottom, finalRect[k].bottom() - y0);
+        if (st[k].end > st[k].first)
+            finalMaxBottom = std::max(finalMaxBottom, st[k].rect.bottom() - y0);
     }
     const double designHeight = mmToUnits(band.heightMm);
     out.height = designHeight + std::max(0.0, finalMaxBottom - std::max(origMaxBottom, 0.0));
     const double growth = out.height - designHeight;
 
-    out.items.reserve(n);
     for (size_t k = 0; k < n; ++k) {
         if (els[k].stretchWithBand && growth > 0) {
             // Keeps its distance to the band's bottom; a cell that grew with its
             // own text reaches the same bottom as its neighbours.
             const double bottom = y0 + mmToUnits(els[k].rectMm.bottom()) + growth;
-            for (PageItem &pi : itemsOf[k])
+            for (size_t j = st[k].first; j < st[k].end; ++j) {
+                PageItem &pi = placed[j];
                 pi.rect.setHeight(els[k].stretch ? std::max(pi.rect.height(), bottom - pi.rect.top())
                                                  : pi.rect.height() + growth);
+            }
         }
-        for (PageItem &pi : itemsOf[k])
-            out.items.push_back(std::move(pi));
     }
+    if (inOrder) {
+        out.items = std::move(placed);
+        return out;
+    }
+    out.items.reserve(placed.size());
+    for (size_t k = 0; k < n; ++k)
+        for (size_t j = st[k].first; j < st[k].end; ++j)
+            out.items.push_back(std::move(placed[j]));
     return out;
 }
 

@@ -83,6 +83,9 @@ struct Measurer::Impl
     {
         QFont font;
         std::unique_ptr<QFontMetricsF> metrics;
+        // Asked for every text item: QFontMetricsF works them out again at
+        // each call.
+        double lineHeight = 0, ascent = 0;
         QHash<QString, double> advances; // listings repeat the same short texts
         QHash<char16_t, double> chars;
     };
@@ -116,6 +119,8 @@ struct Measurer::Impl
             Entry e;
             e.font = makeFont(spec);
             e.metrics = std::make_unique<QFontMetricsF>(e.font, &device);
+            e.lineHeight = e.metrics->lineSpacing();
+            e.ascent = e.metrics->ascent();
             it = fonts.emplace(key, std::move(e)).first;
         }
         return it->second;
@@ -142,12 +147,12 @@ const QFontMetricsF &Measurer::metrics(const FontSpec &spec)
 
 double Measurer::lineHeight(const FontSpec &spec)
 {
-    return metrics(spec).lineSpacing();
+    return d->entry(spec).lineHeight;
 }
 
 double Measurer::ascent(const FontSpec &spec)
 {
-    return metrics(spec).ascent();
+    return d->entry(spec).ascent;
 }
 
 double Measurer::advance(const FontSpec &spec, const QString &line)

@@ -4,6 +4,10 @@
 #include <QHash>
 #include <QLinearGradient>
 #include <QPdfWriter>
+#include <mutex>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "platform/report/Measure.h"
 #include "platform/report/RotatedLabel.h"
@@ -109,8 +113,9 @@ void drawText(QPainter &p, const PageItem &it, DeviceFonts &fonts)
         Measurer &m = Measurer::instance();
         const double lineH = m.lineHeight(it.font);
         const double ascent = m.ascent(it.font);
+        // Most items hold one line: drawn without splitting the text.
         const bool single = !it.text.contains(QLatin1Char('\n'));
-        QStringList lines = single ? QStringList{it.text} : it.lines();
+        QString firstLine = single ? it.text : QString();
         // A text wider or taller than its rectangle is cut at its edges. A single
         // left-aligned line that is only too wide is cut after its last whole
         // character instead: the same look without a clip, which a PDF pays for
@@ -118,7 +123,7 @@ void drawText(QPainter &p, const PageItem &it, DeviceFonts &fonts)
         bool clip = it.clip;
         if (clip && single && !(it.alignment & (Qt::AlignRight | Qt::AlignHCenter)) &&
             lineH <= it.rect.height() + 0.01) {
-            lines[0] = fittingPrefix(lines[0], it.font, it.rect.width());
+            firstLine = fittingPrefix(firstLine, it.font, it.rect.width());
             clip = false;
         }
         if (clip) {
@@ -128,19 +133,22 @@ void drawText(QPainter &p, const PageItem &it, DeviceFonts &fonts)
         fonts.apply(p, font);
         if (p.pen().color() != it.color || p.pen().style() != Qt::SolidLine)
             p.setPen(QPen(it.color));
-        const double blockH = lines.size() * lineH;
+        const QStringList lines = single ? QStringList() : it.lines();
+        const int count = single ? 1 : int(lines.size());
+        const double blockH = count * lineH;
         double top = it.rect.top();
         if (it.alignment & Qt::AlignBottom)
             top = it.rect.bottom() - blockH;
         else if (it.alignment & Qt::AlignVCenter)
             top = it.rect.top() + (it.rect.height() - blockH) / 2;
-        for (int i = 0; i < lines.size(); ++i) {
+        for (int i = 0; i < count; ++i) {
+            const QString &line = single ? firstLine : lines[i];
             double x = it.rect.left();
             if (it.alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
-                const double w = fonts.advance(font, lines[i]);
+                const double w = fonts.advance(font, line);
                 x = (it.alignment & Qt::AlignRight) ? it.rect.right() - w : it.rect.left() + (it.rect.width() - w) / 2;
             }
-            p.drawText(QPointF(x, top + i * lineH + ascent), lines[i]);
+            p.drawText(QPointF(x, top + i * lineH + ascent), line);
         }
         if (clip)
             p.restore();
@@ -193,12 +201,32 @@ void drawItem(QPainter &p, const PageItem &it, DeviceFonts &fonts)
     }
 }
 
+// Qt's PDF engine (PDF files and CUPS printers alike) compresses each page
+// through two work buffers of about 10 MB, of which it uses what the page
+// holds. While a long document's page model fills the heap, those buffers
+// land at its top, and the C library hands them back to the system after
+// every page and takes them again for the next one: some 300 KB of fresh
+// memory faulted in per page, a quarter of the time of a long listing. From
+// the first page drawn on, blocks up to 32 MB come from the heap and up to
+// 64 MB of free space stays at its top.
+void keepPageBuffersInHeap()
+{
+#ifdef __GLIBC__
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
+}
+
 } // namespace
 
 void paintPage(QPainter &p, const PageModel &model, int index, double scale, const QPointF &offset, RenderTrace *trace)
 {
     if (index < 0 || index >= model.pageCount())
         return;
+    keepPageBuffersInHeap();
     const Page &page = model.pages[size_t(index)];
     p.save();
     p.translate(offset);

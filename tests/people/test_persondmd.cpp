@@ -345,6 +345,53 @@ private slots:
         QCOMPARE(p.tdb().db().selectValue("select COUNT(*) from F_ELE").toInt(), 2);
     }
 
+    // The work table is written in the list's own transaction: a change
+    // refused or failing under an indicator sort rolls it back, and the list
+    // still comes back in the order its caption names.
+    void changeRolledBackUnderAnIndicatorSortKeepsTheOrder()
+    {
+        People p;
+        p.pupil("ALPHA", "A", "A");
+        const int b = p.pupil("BRAVO", "B", "A");
+        const int c = p.pupil("CHARLIE", "C", "A");
+        p.visit(c, "P", true);
+        p.visit(c, "P", true);
+        p.visit(b, "P", true);
+        p.tdb().db().executeImmediate("alter table F_ELE add constraint CK_TEST_DIV check (DIVCOD <> 'ECHEC')");
+        p.tdb().commit();
+        TdmdEleve dmd(&p.dmd, p.rne);
+        dmd.showProgress = false;
+        dmd.openAll();
+        dmd.setSort(7);
+        const QStringList byAccidents{"CHARLIE", "BRAVO", "ALPHA"};
+        QCOMPARE(names(dmd.IBdtsList, "ELENOM"), byAccidents);
+        struct Case
+        {
+            const char *what, *nom, *division, *failure;
+        };
+        const Case cases[] = {
+            {"refused", "BRAVO-TROP-LONG-POUR-SA-COLONNE-DE-NOM-DANS-LA-TABLE-DES-ELEVES", "6A", nullptr},
+            {"failed in the database", "BRAVO", "ECHEC", "Impossible de mettre à jour l'élève"},
+        };
+        for (const Case &k : cases) {
+            QVERIFY(dmd.locatePerson(b));
+            dmd.beginEdit();
+            TdmdEleve::Entry e = dmd.currentEntry();
+            e.nom = k.nom;
+            e.prenom = "B";
+            e.naissance = QDate(2012, 1, 1);
+            e.division = k.division;
+            const QString failure = failureOf([&] { dmd.saveEntry(e); });
+            QVERIFY2(!failure.isEmpty(), k.what);
+            if (k.failure)
+                QCOMPARE(failure, QString::fromUtf8(k.failure));
+            QCOMPARE(dmd.sortCaption(),
+                     QString::fromUtf8("Liste triée par nombre décroissant d'accidents pour l'année en cours"));
+            QCOMPARE(names(dmd.IBdtsList, "ELENOM"), byAccidents);
+            QCOMPARE(dmd.workTableRows(), 3);
+        }
+    }
+
     void staffListAndAddress()
     {
         People p;

@@ -191,6 +191,34 @@ private slots:
         QCOMPARE(m.find(QStringLiteral("d.rule"))[1]->rect.height(), mmToUnits(10) + grown);
     }
 
+    // An element tied below one declared after it waits for it, yet the band
+    // keeps its items in the declared order (the order they are drawn in).
+    void tiedElementDeclaredFirstKeepsItsPlace()
+    {
+        Band b;
+        b.heightMm = 10;
+        Element label = textElement(QStringLiteral("label"), QRectF(0, 6, 40, 3), QStringLiteral("Observations :"));
+        label.shiftRelativeTo = QStringLiteral("obs");
+        b.add(label);
+        Element obs = fieldElement(QStringLiteral("obs"), QRectF(0, 0, 40, 5), QStringLiteral("OBS"));
+        obs.wordWrap = true;
+        obs.stretch = true;
+        b.add(obs);
+        b.add(textElement(QStringLiteral("fixed"), QRectF(50, 6, 20, 3), QStringLiteral("fixe")));
+        const LaidBand lb =
+            layoutBand(b,
+                       Record{{QStringLiteral("OBS"),
+                               QStringLiteral("tousse depuis trois jours, fièvre légère, repos conseillé")}},
+                       0, 0);
+        QStringList tags;
+        for (const PageItem &i : lb.items)
+            tags << i.tag;
+        QCOMPARE(tags, QStringList({"label", "obs", "fixed"}));
+        const double grown = lb.items[1].rect.height() - mmToUnits(5);
+        QVERIFY(grown > 0);
+        QCOMPARE(lb.items[0].rect.top(), mmToUnits(6) + grown);
+    }
+
     void subListPrintsOneLinePerChildRow()
     {
         ReportDefinition d = listing();
