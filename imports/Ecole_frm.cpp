@@ -60,8 +60,7 @@ TfrmECOLE::TfrmECOLE(TdmdECOLE *dmd, QWidget *parent) : QDialog(parent), m_dmd(d
 
     edtFichier = new QLineEdit(this);
     edtFichier->setObjectName(QStringLiteral("edtFichier"));
-    bbtParcourir = makeButton(this, "bbtParcourir", QStringLiteral("..."));
-    bbtParcourir->setFixedWidth(32);
+    bbtParcourir = makeBrowseButton(this);
 
     // Items.
     auto *gbxRubriques = new QGroupBox(QStringLiteral(" Choix des rubriques à récupérer  "), this);

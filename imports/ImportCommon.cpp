@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace tlm::imports {
@@ -38,6 +39,25 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, bool b
         l->setFont(f);
     }
     return l;
+}
+
+QPushButton *makeBrowseButton(QWidget *parent)
+{
+    QPushButton *b = makeButton(parent, "bbtParcourir", QStringLiteral("..."));
+    b->setFixedWidth(32);
+    return b;
+}
+
+QLineEdit *makeYearEdit(QWidget *parent, const QString &year)
+{
+    auto *e = new QLineEdit(year, parent);
+    e->setObjectName(QStringLiteral("edtAnnee"));
+    e->setMaxLength(2);
+    e->setFixedWidth(48);
+    QFont bold = e->font();
+    bold.setBold(true);
+    e->setFont(bold);
+    return e;
 }
 
 QHBoxLayout *buttonRow(std::initializer_list<QPushButton *> buttons)

@@ -9,6 +9,7 @@
 class QDialog;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -33,6 +34,10 @@ void setupImportDialog(QDialog *dialog, const char *name, const QString &caption
 // A named button that does not become the default one when it has the focus.
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &text);
 QLabel *makeLabel(QWidget *parent, const char *name, const QString &text, bool bold = false);
+// The "..." button beside a file or folder ("bbtParcourir").
+QPushButton *makeBrowseButton(QWidget *parent);
+// The two digits of the school year ("edtAnnee", bold).
+QLineEdit *makeYearEdit(QWidget *parent, const QString &year);
 // Buttons in a row, to the right.
 QHBoxLayout *buttonRow(std::initializer_list<QPushButton *> buttons);
 

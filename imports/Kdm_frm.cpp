@@ -29,17 +29,10 @@ using ui::MessageService;
 TfrmKDM::TfrmKDM(TdmdKDM *dmd, QWidget *parent) : QDialog(parent), m_dmd(dmd)
 {
     setupImportDialog(this, "frmKDM", kKdmCaption);
-    edtAnnee = new QLineEdit(TdmdKDM::defaultYear(base::Clock::today()), this);
-    edtAnnee->setObjectName(QStringLiteral("edtAnnee"));
-    edtAnnee->setMaxLength(2);
-    edtAnnee->setFixedWidth(48);
-    QFont bold = edtAnnee->font();
-    bold.setBold(true);
-    edtAnnee->setFont(bold);
+    edtAnnee = makeYearEdit(this, TdmdKDM::defaultYear(base::Clock::today()));
     edtChemin = new QLineEdit(QStringLiteral("A:"), this);
     edtChemin->setObjectName(QStringLiteral("edtChemin"));
-    bbtParcourir = makeButton(this, "bbtParcourir", QStringLiteral("..."));
-    bbtParcourir->setFixedWidth(32);
+    bbtParcourir = makeBrowseButton(this);
     bbtSuivant = makeButton(this, "bbtSuivant", QStringLiteral("Suivant"));
     bbtAnnuler = makeButton(this, "bbtAnnuler", QStringLiteral("Annuler"));
     bbtAide = makeButton(this, "bbtAide", QStringLiteral("Aide"));

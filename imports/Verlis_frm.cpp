@@ -123,18 +123,11 @@ TfrmVERLIS::TfrmVERLIS(TdmdVERLIS *dmd, QWidget *parent) : QDialog(parent), m_dm
 {
     setupImportDialog(this, "frmVERLIS", kCaption);
 
-    edtAnnee = new QLineEdit(TdmdVERLIS::defaultYear(base::Clock::today()), this);
-    edtAnnee->setObjectName(QStringLiteral("edtAnnee"));
-    edtAnnee->setMaxLength(2);
-    QFont bold = edtAnnee->font();
-    bold.setBold(true);
-    edtAnnee->setFont(bold);
-    edtAnnee->setFixedWidth(48);
+    edtAnnee = makeYearEdit(this, TdmdVERLIS::defaultYear(base::Clock::today()));
     edtFichier = new QLineEdit(this);
     edtFichier->setObjectName(QStringLiteral("edtFichier"));
     edtFichier->setMinimumWidth(320);
-    bbtParcourir = makeButton(this, "bbtParcourir", QStringLiteral("..."));
-    bbtParcourir->setFixedWidth(32);
+    bbtParcourir = makeBrowseButton(this);
     bbtSuivant = makeButton(this, "bbtSuivant", QStringLiteral("Suivant"));
     bbtAnnuler = makeButton(this, "bbtAnnuler", QStringLiteral("Annuler"));
     bbtAide = makeButton(this, "bbtAide", QStringLiteral("Aide"));
