@@ -3,8 +3,8 @@
 #include "core/ETelmora.h"
 #include "frame/FrameHost.h"
 #include "imports/ImportCommon.h"
+#include "imports/ImportSteps.h"
 #include "platform/ui/MessageService.h"
-#include "platform/ui/ProgressWindow.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -28,13 +28,8 @@ namespace {
 
 constexpr int kItemRole = Qt::UserRole;
 
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
+// The label beside the buttons while a run has not yet named its school.
+const QString kRunningText = QStringLiteral("Récupération en cours");
 
 QComboBox *makeCombo(QWidget *parent, const char *name, const QStringList &entries)
 {
@@ -61,15 +56,11 @@ EcoleItem itemOf(const QListWidgetItem *i)
 
 TfrmECOLE::TfrmECOLE(TdmdECOLE *dmd, QWidget *parent) : QDialog(parent), m_dmd(dmd)
 {
-    setObjectName(QStringLiteral("frmECOLE"));
-    setWindowTitle(QStringLiteral("Récupération des données d'une école"));
-    setWindowModality(Qt::ApplicationModal);
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setupImportDialog(this, "frmECOLE", QStringLiteral("Récupération des données d'une école"));
 
     edtFichier = new QLineEdit(this);
     edtFichier->setObjectName(QStringLiteral("edtFichier"));
-    bbtParcourir = makeButton(this, "bbtParcourir", QStringLiteral("..."));
-    bbtParcourir->setFixedWidth(32);
+    bbtParcourir = makeBrowseButton(this);
 
     // Items.
     auto *gbxRubriques = new QGroupBox(QStringLiteral(" Choix des rubriques à récupérer  "), this);
@@ -155,12 +146,8 @@ TfrmECOLE::TfrmECOLE(TdmdECOLE *dmd, QWidget *parent) : QDialog(parent), m_dmd(d
     codings->addWidget(new QLabel(QStringLiteral("Demi-pension"), this), 2, 3);
     codings->addWidget(cbxRegDP, 2, 4);
 
-    lblRecup = new QLabel(QStringLiteral("Récupération en cours"), this);
-    lblRecup->setObjectName(QStringLiteral("lblRecup"));
+    lblRecup = makeLabel(this, "lblRecup", kRunningText, true);
     lblRecup->setVisible(false);
-    QFont bold = lblRecup->font();
-    bold.setBold(true);
-    lblRecup->setFont(bold);
     bbtExecuter = makeButton(this, "bbtExecuter", QStringLiteral("Exécuter"));
     bbtAnnuler = makeButton(this, "bbtAnnuler", QStringLiteral("Annuler"));
     bbtAide = makeButton(this, "bbtAide", QStringLiteral("Aide"));
@@ -383,74 +370,44 @@ void TfrmECOLE::regimeChanged()
         MessageService::showError(QStringLiteral("Le codage des deux régimes ne peut pas être identique."));
 }
 
-void TfrmECOLE::setRunning(bool running)
-{
-    for (QPushButton *b : {bbtExecuter, bbtAnnuler, bbtAide})
-        b->setVisible(!running);
-    lblRecup->setVisible(running);
-    if (running)
-        lblRecup->setText(QStringLiteral("Récupération en cours"));
-}
-
 void TfrmECOLE::execute()
 {
     if (!fileExists()) {
         MessageService::showError(QStringLiteral("Fichier d'export inexistant"));
         return;
     }
-    setRunning(true);
     if (m_lines.isEmpty()) {
-        setRunning(false);
         MessageService::showError(QStringLiteral("Le fichier d'export est vide."));
         return;
     }
-    ui::ProgressWindow progress(this);
-    progress.setTitle(windowTitle());
-    progress.setCancellable(true);
-    progress.setMaximum(int(m_lines.size()));
-    progress.start();
-    EcoleObserver observer;
-    observer.warning = [](const QString &text) { MessageService::showWarning(text); };
-    observer.school = [&](const QString &text) {
-        lblRecup->setText(text);
-        progress.setMessage(text);
-        progress.processEvents();
+    lblRecup->setText(kRunningText);
+    ImportRun run(
+        {.window = this, .buttons = {bbtExecuter, bbtAnnuler, bbtAide}, .busy = lblRecup, .status = stbStatus});
+    run.setMaximum(int(m_lines.size()));
+    const EcoleObserver observer{
+        .warning = [](const QString &text) { MessageService::showWarning(text); },
+        .school =
+            [&](const QString &text) {
+                lblRecup->setText(text);
+                run.setMessage(text);
+            },
+        .status =
+            [this](const QString &text) {
+                if (text.isEmpty())
+                    stbStatus->clearMessage();
+                else
+                    stbStatus->showMessage(text);
+            },
+        .lineDone = run.recordDone,
     };
-    observer.status = [this](const QString &text) {
-        if (text.isEmpty())
-            stbStatus->clearMessage();
-        else
-            stbStatus->showMessage(text);
-    };
-    observer.lineDone = [&](int line) {
-        progress.setPosition(line);
-        progress.processEvents();
-        return progress.cancelled();
-    };
-
-    EcoleResult result = EcoleResult::Cancelled;
-    try {
-        result = m_dmd->execute(m_lines, columns(), codings(), observer);
-    } catch (const ETelmora &e) {
-        progress.finish();
-        stbStatus->clearMessage();
-        setRunning(false);
-        MessageService::showError(e.message());
+    if (run.exec([&] { return m_dmd->execute(m_lines, columns(), codings(), observer); }) != ImportRunEnd::Done)
         return;
-    }
-    progress.finish();
-    stbStatus->clearMessage();
-    if (result == EcoleResult::Cancelled) {
-        setRunning(false);
-        MessageService::showInformation(kCancelledText);
-        return;
-    }
     if (!MessageService::askYesNo(QStringLiteral("La récupération est terminée. Voulez-vous en lancer une autre ?"),
                                   true)) {
         accept();
         return;
     }
-    setRunning(false);
+    run.setRunning(false);
 }
 
 void registerEcole(frame::TFrameRegistry &frame)

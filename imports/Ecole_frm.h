@@ -61,7 +61,6 @@ private:
     void sexChanged(QComboBox *changed, QComboBox *other);
     void regimeChanged();
     void execute();
-    void setRunning(bool running);
 
     TdmdECOLE *m_dmd;
     QStringList m_lines;

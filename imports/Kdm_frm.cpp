@@ -5,9 +5,9 @@
 #include "frame/FrameHost.h"
 #include "frame/WorkContext.h"
 #include "imports/ImportCommon.h"
+#include "imports/ImportSteps.h"
 #include "platform/base/Clock.h"
 #include "platform/ui/MessageService.h"
-#include "platform/ui/ProgressWindow.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -24,64 +24,15 @@ namespace tlm::imports {
 
 using ui::MessageService;
 
-namespace {
-
-QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel *makeLabel(QWidget *parent, const char *name, const QString &text)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    return l;
-}
-
-// "\r\n" of the texts is a line break on screen.
-QString onScreen(QString text)
-{
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-}
-
-void setupDialog(QDialog *d, const char *name)
-{
-    d->setObjectName(QLatin1String(name));
-    d->setWindowTitle(kKdmCaption);
-    d->setWindowModality(Qt::ApplicationModal);
-    d->setWindowFlags(d->windowFlags() & ~Qt::WindowContextHelpButtonHint);
-}
-
-QHBoxLayout *buttonRow(std::initializer_list<QPushButton *> buttons)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton *b : buttons)
-        row->addWidget(b);
-    return row;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- TfrmKDM
 
 TfrmKDM::TfrmKDM(TdmdKDM *dmd, QWidget *parent) : QDialog(parent), m_dmd(dmd)
 {
-    setupDialog(this, "frmKDM");
-    edtAnnee = new QLineEdit(TdmdKDM::defaultYear(base::Clock::today()), this);
-    edtAnnee->setObjectName(QStringLiteral("edtAnnee"));
-    edtAnnee->setMaxLength(2);
-    edtAnnee->setFixedWidth(48);
-    QFont bold = edtAnnee->font();
-    bold.setBold(true);
-    edtAnnee->setFont(bold);
+    setupImportDialog(this, "frmKDM", kKdmCaption);
+    edtAnnee = makeYearEdit(this, TdmdKDM::defaultYear(base::Clock::today()));
     edtChemin = new QLineEdit(QStringLiteral("A:"), this);
     edtChemin->setObjectName(QStringLiteral("edtChemin"));
-    bbtParcourir = makeButton(this, "bbtParcourir", QStringLiteral("..."));
-    bbtParcourir->setFixedWidth(32);
+    bbtParcourir = makeBrowseButton(this);
     bbtSuivant = makeButton(this, "bbtSuivant", QStringLiteral("Suivant"));
     bbtAnnuler = makeButton(this, "bbtAnnuler", QStringLiteral("Annuler"));
     bbtAide = makeButton(this, "bbtAide", QStringLiteral("Aide"));
@@ -145,7 +96,7 @@ void TfrmKDM::next()
 
 TfrmKDMEtab::TfrmKDMEtab(const QList<KdmEtab> &etabs, QWidget *parent) : QDialog(parent)
 {
-    setupDialog(this, "frmKDMEtab");
+    setupImportDialog(this, "frmKDMEtab", kKdmCaption);
     lstEtab = new QListWidget(this);
     lstEtab->setObjectName(QStringLiteral("lstEtab"));
     for (const KdmEtab &e : etabs)
@@ -195,38 +146,25 @@ void TfrmKDMEtab::next()
 TfrmKDMExec::TfrmKDMExec(TdmdKDM *dmd, const QString &code, const QString &year, QWidget *parent)
     : QDialog(parent), m_dmd(dmd), m_code(code.toUpper()), m_year(year)
 {
-    setupDialog(this, "frmKDMExec");
+    setupImportDialog(this, "frmKDMExec", kKdmCaption);
     const KdmEtab etab = dmd->readEtab(m_code);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(makeLabel(this, "lblIntro",
                                 onScreen(QStringLiteral("Vous allez lancer la récupération des données K.D.M.  pour\r\n"
                                                         "l'établissement suivant :"))));
-    QLabel *lblCode = makeLabel(this, "lblCode", m_code);
-    QLabel *lblNom = makeLabel(this, "lblNom", etab.name);
-    QLabel *lblSigle = makeLabel(this, "lblSigle", etab.sigle);
-    QFont bold = lblCode->font();
-    bold.setBold(true);
-    for (QLabel *l : {lblCode, lblNom, lblSigle}) {
-        l->setFont(bold);
+    for (QLabel *l : {makeLabel(this, "lblCode", m_code, true), makeLabel(this, "lblNom", etab.name, true),
+                      makeLabel(this, "lblSigle", etab.sigle, true)}) {
         l->setIndent(16);
         layout->addWidget(l);
     }
     auto *yearRow = new QHBoxLayout;
     yearRow->addWidget(makeLabel(this, "lblAnneeTexte", QStringLiteral("et l'année scolaire ")));
-    QLabel *lblAnnee = makeLabel(this, "lblAnnee", year);
-    lblAnnee->setFont(bold);
-    yearRow->addWidget(lblAnnee);
+    yearRow->addWidget(makeLabel(this, "lblAnnee", year, true));
     yearRow->addStretch();
     layout->addLayout(yearRow);
 
-    lstEtapes = new QListWidget(this);
-    lstEtapes->setObjectName(QStringLiteral("lstEtapes"));
-    for (const QString &step : TdmdKDM::stepNames()) {
-        auto *item = new QListWidgetItem(step, lstEtapes);
-        item->setFlags(Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    lstEtapes = makeStepList(this, "lstEtapes", TdmdKDM::stepNames(), Qt::ItemIsUserCheckable);
     lstEtapes->setEnabled(false);
     lstEtapes->setFixedHeight(lstEtapes->sizeHintForRow(0) * 10 + 2 * lstEtapes->frameWidth() + 4);
     layout->addWidget(lstEtapes);
@@ -240,9 +178,7 @@ TfrmKDMExec::TfrmKDMExec(TdmdKDM *dmd, const QString &code, const QString &year,
     pnlFin->setObjectName(QStringLiteral("pnlFin"));
     auto *end = new QVBoxLayout(pnlFin);
     end->setContentsMargins(0, 0, 0, 0);
-    end->addWidget(
-        makeLabel(pnlFin, "lblFin",
-                  onScreen(QStringLiteral("Récupération terminée.\r\nVoulez-vous relancer une autre récupération ?"))));
+    end->addWidget(makeLabel(pnlFin, "lblFin", onScreen(kFinishedText)));
     bbtOui = makeButton(pnlFin, "bbtOui", QStringLiteral("Oui"));
     bbtNon = makeButton(pnlFin, "bbtNon", QStringLiteral("Non"));
     end->addLayout(buttonRow({bbtOui, bbtNon}));
@@ -263,14 +199,6 @@ TfrmKDMExec::TfrmKDMExec(TdmdKDM *dmd, const QString &code, const QString &year,
     connect(bbtNon, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmKDMExec::setRunning(bool running)
-{
-    for (QPushButton *b : {bbtPrecedent, bbtExecuter, bbtAnnuler})
-        b->setVisible(!running);
-    pgbEtape->setVisible(running);
-    pgbEtape->setValue(0);
-}
-
 void TfrmKDMExec::execute()
 {
     if (!m_dmd->yearFolderExists(m_code, m_year)) {
@@ -278,53 +206,16 @@ void TfrmKDMExec::execute()
                                   QStringLiteral(" introuvable"));
         return;
     }
-    for (int i = 0; i < lstEtapes->count(); ++i)
-        lstEtapes->item(i)->setCheckState(Qt::Unchecked);
-    setRunning(true);
-    ui::ProgressWindow progress(this);
-    progress.setTitle(windowTitle());
-    progress.setCancellable(true);
-    progress.start();
-
-    KdmObserver observer;
-    observer.stepStarted = [&](int step, int maximum) {
-        progress.setMessage(TdmdKDM::stepNames().value(step));
-        progress.setMaximum(maximum);
-        progress.setPosition(0);
-        pgbEtape->setMaximum(qMax(maximum, 1));
-        pgbEtape->setValue(0);
-        progress.processEvents();
-    };
-    observer.recordDone = [&](int position) {
-        progress.setPosition(position);
-        pgbEtape->setValue(position);
-        progress.processEvents();
-        return progress.cancelled();
-    };
-    observer.stepChecked = [&](int step, bool done) {
-        pgbEtape->setValue(0);
-        if (QListWidgetItem *item = lstEtapes->item(step))
-            item->setCheckState(done ? Qt::Checked : Qt::Unchecked);
-    };
-
-    KdmResult result = KdmResult::Cancelled;
-    try {
-        result = m_dmd->execute(m_code, m_year, observer);
-    } catch (const ETelmora &e) {
-        progress.finish();
-        setRunning(false);
-        pnlFin->setVisible(false);
-        MessageService::showError(e.message());
+    ImportRun run({.window = this,
+                   .buttons = {bbtPrecedent, bbtExecuter, bbtAnnuler},
+                   .busy = pgbEtape,
+                   .steps = lstEtapes,
+                   .bar = pgbEtape,
+                   .uncheckWhenCancelled = true});
+    const KdmObserver observer{
+        .stepStarted = run.stepStarted, .recordDone = run.recordDone, .stepChecked = run.stepChecked};
+    if (run.exec([&] { return m_dmd->execute(m_code, m_year, observer); }) != ImportRunEnd::Done)
         return;
-    }
-    progress.finish();
-    if (result == KdmResult::Cancelled) {
-        setRunning(false);
-        for (int i = 0; i < lstEtapes->count(); ++i)
-            lstEtapes->item(i)->setCheckState(Qt::Unchecked);
-        MessageService::showInformation(kCancelledText);
-        return;
-    }
     pgbEtape->setVisible(false);
     pnlFin->setVisible(true);
     bbtOui->setFocus();

@@ -87,7 +87,6 @@ public:
 
 private:
     void execute();
-    void setRunning(bool running);
 
     TdmdKDM *m_dmd;
     QString m_code, m_year;

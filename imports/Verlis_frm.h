@@ -41,7 +41,6 @@ public:
 
 private:
     void execute();
-    void setRunning(bool running);
 
     TdmdVERLIS *m_dmd;
     QLabel *lblIntro, *lblDenom, *lblRne, *lblAnneeText, *lblAnnee, *lblFin;

@@ -2,9 +2,9 @@
 
 #include "platform/ui/MessageService.h"
 #include "tools/backup/UPanneau.h"
+#include "tools/backup/UPanneauDossier.h"
 #include "tools/backup/FConfirmRestaure.h"
 #include "tools/backup/FSelectBases.h"
-#include "tools/backup/USvgCommande.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -31,23 +31,13 @@ TFormRestaurer::TFormRestaurer(TDMSvg &svg, TListParamInstall &sets, const QStri
     QGroupBox *p1 = PanneauArbre("Sélectionnez la base de données à restaurer :", tvApplis, 440, 140, this);
     layout->addWidget(p1);
 
-    QGroupBox *p2 = Panneau("Indiquez le répertoire où se trouve la sauvegarde à restaurer :", this);
-    rbDefaut = new QRadioButton("Emplacement par défaut", p2);
-    rbDefaut->setObjectName("rbDefaut");
-    rbAutre = new QRadioButton("Autre emplacement :", p2);
-    rbAutre->setObjectName("rbAutre");
-    btnSelection = new QPushButton("Sélection d'un répertoire", p2);
-    btnSelection->setObjectName("btnSelection");
-    lblDossier = new QLabel(p2);
-    lblDossier->setObjectName("lblDossier");
-    auto *other = new QHBoxLayout;
-    other->addWidget(rbAutre);
-    other->addWidget(btnSelection);
-    other->addStretch();
-    p2->layout()->addWidget(rbDefaut);
-    static_cast<QVBoxLayout *>(p2->layout())->addLayout(other);
-    p2->layout()->addWidget(lblDossier);
-    layout->addWidget(p2);
+    pnlDossier = new TPanneauDossier(
+        "Indiquez le répertoire où se trouve la sauvegarde à restaurer :", TPanneauDossier::saSelection, this);
+    rbDefaut = pnlDossier->rbDefaut;
+    rbAutre = pnlDossier->rbAutre;
+    btnSelection = pnlDossier->btnChoix;
+    lblDossier = pnlDossier->lblDossier;
+    layout->addWidget(pnlDossier);
 
     QGroupBox *p3 = Panneau("Sélectionnez une image de sauvegarde et lancez la restauration", this);
     lbxImages = new QListWidget(p3);
@@ -68,25 +58,11 @@ TFormRestaurer::TFormRestaurer(TDMSvg &svg, TListParamInstall &sets, const QStri
     buttons->addWidget(bbtFermer);
     layout->addLayout(buttons);
 
-    if (Mode() == kModeReseau) {
-        rbAutre->setChecked(true);
-        rbDefaut->setEnabled(false);
-    } else {
-        rbDefaut->setChecked(true);
-    }
-
     connect(tvApplis, &QTreeWidget::currentItemChanged, this, [this] { NodeChanged(); });
-    connect(rbDefaut, &QRadioButton::toggled, this, [this](bool on) {
-        btnSelection->setEnabled(!on && Selected());
-        RemplirImages();
-    });
-    connect(btnSelection, &QPushButton::clicked, this, [this] {
-        QString folder = m_dossier;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool chosen = BrowseFolder("choisissez votre dossier", folder);
-        QApplication::restoreOverrideCursor();
-        if (chosen)
-            ChoisirDossier(folder);
+    connect(pnlDossier, &TPanneauDossier::placeChanged, this, [this] { RemplirImages(); });
+    connect(pnlDossier, &TPanneauDossier::autreChanged, this, [this] {
+        if (rbAutre->isChecked())
+            RemplirImages();
     });
     connect(lbxImages, &QListWidget::currentRowChanged, this, [this] { MettreAJour(); });
     connect(bbtExecuter, &QPushButton::clicked, this, &TFormRestaurer::Executer);
@@ -116,25 +92,21 @@ QString TFormRestaurer::Dossier() const
     const TOrvandAppRestore *set = Selected();
     if (!set)
         return {};
-    return rbDefaut->isChecked() ? "C:\\WinData\\Svg\\" + set->Code : m_dossier;
+    return pnlDossier->Dossier(set->Code);
 }
 
 void TFormRestaurer::ChoisirDossier(const QString &folder)
 {
-    m_dossier = TrimText(folder);
-    lblDossier->setText(m_dossier);
-    if (rbAutre->isChecked())
-        RemplirImages();
+    pnlDossier->ChoisirAutre(folder);
 }
 
 void TFormRestaurer::NodeChanged()
 {
-    const bool module = Selected();
+    // Each application starts at the default place.
     const QSignalBlocker block(rbDefaut);
     if (rbDefaut->isEnabled())
         rbDefaut->setChecked(true);
-    rbAutre->setEnabled(module);
-    btnSelection->setEnabled(module && rbAutre->isChecked());
+    pnlDossier->SetApplication(Selected());
     RemplirImages();
 }
 

@@ -14,6 +14,8 @@ class QTreeWidget;
 
 namespace svg {
 
+class TPanneauDossier;
+
 class TFormRestaurer : public QDialog
 {
     Q_OBJECT
@@ -27,6 +29,7 @@ public:
     void ChoisirDossier(const QString &folder);
 
     QTreeWidget *tvApplis;
+    TPanneauDossier *pnlDossier;
     QRadioButton *rbDefaut;
     QRadioButton *rbAutre;
     QPushButton *btnSelection;
@@ -48,7 +51,6 @@ private:
     void RemplirImages();
     void MettreAJour();
     TArbreAppli m_arbre;
-    QString m_dossier;
 };
 
 } // namespace svg

@@ -2,7 +2,7 @@
 
 #include "platform/ui/MessageService.h"
 #include "tools/backup/UPanneau.h"
-#include "tools/backup/USvgCommande.h"
+#include "tools/backup/UPanneauDossier.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,23 +29,13 @@ TFormSauvegarder::TFormSauvegarder(TDMSvg &svg, TListParamInstall &sets, const Q
     QGroupBox *p1 = PanneauArbre("Sélectionner les bases de données à sauvegarder :", tvApplis, 420, 160, this);
     layout->addWidget(p1);
 
-    QGroupBox *p2 = Panneau("Définir le répertoire où placer les images de sauvegarde :", this);
-    rbDefaut = new QRadioButton("Emplacement par défaut", p2);
-    rbDefaut->setObjectName("rbDefaut");
-    rbAutre = new QRadioButton("Autre emplacement :", p2);
-    rbAutre->setObjectName("rbAutre");
-    edtDossier = new QLineEdit(p2);
-    edtDossier->setObjectName("edtDossier");
-    btnDossier = new QPushButton("...", p2);
-    btnDossier->setObjectName("btnDossier");
-    btnDossier->setFixedWidth(32);
-    auto *other = new QHBoxLayout;
-    other->addWidget(rbAutre);
-    other->addWidget(edtDossier, 1);
-    other->addWidget(btnDossier);
-    p2->layout()->addWidget(rbDefaut);
-    static_cast<QVBoxLayout *>(p2->layout())->addLayout(other);
-    layout->addWidget(p2);
+    pnlDossier = new TPanneauDossier(
+        "Définir le répertoire où placer les images de sauvegarde :", TPanneauDossier::saEdition, this);
+    rbDefaut = pnlDossier->rbDefaut;
+    rbAutre = pnlDossier->rbAutre;
+    edtDossier = pnlDossier->edtDossier;
+    btnDossier = pnlDossier->btnChoix;
+    layout->addWidget(pnlDossier);
 
     QGroupBox *p3 = Panneau("Donnez une description à l'image de sauvegarde :", this);
     edtCommentaire = new QLineEdit(p3);
@@ -63,21 +53,9 @@ TFormSauvegarder::TFormSauvegarder(TDMSvg &svg, TListParamInstall &sets, const Q
     buttons->addWidget(bbtFermer);
     layout->addLayout(buttons);
 
-    if (Mode() == kModeReseau) {
-        rbAutre->setChecked(true);
-        rbDefaut->setEnabled(false);
-    } else {
-        rbDefaut->setChecked(true);
-    }
-
     connect(tvApplis, &QTreeWidget::currentItemChanged, this, [this] { MettreAJour(); });
-    connect(rbDefaut, &QRadioButton::toggled, this, [this] { MettreAJour(); });
-    connect(edtDossier, &QLineEdit::textChanged, this, [this] { MettreAJour(); });
-    connect(btnDossier, &QPushButton::clicked, this, [this] {
-        QString folder = edtDossier->text();
-        if (BrowseFolder("choisissez votre dossier", folder))
-            edtDossier->setText(folder);
-    });
+    connect(pnlDossier, &TPanneauDossier::placeChanged, this, [this] { MettreAJour(); });
+    connect(pnlDossier, &TPanneauDossier::autreChanged, this, [this] { MettreAJour(); });
     connect(bbtExecuter, &QPushButton::clicked, this, &TFormSauvegarder::Executer);
     connect(bbtFermer, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -97,16 +75,11 @@ QString TFormSauvegarder::NomSansExtension(const QString &path)
 QString TFormSauvegarder::Destination() const
 {
     const TOrvandApp *set = m_arbre.Selected();
-    if (rbDefaut->isChecked())
-        return set ? "C:\\WinData\\Svg\\" + set->Code : QString();
-    return TrimText(edtDossier->text());
+    return pnlDossier->Dossier(set ? set->Code : QString());
 }
 
 void TFormSauvegarder::MettreAJour()
 {
-    const bool other = rbAutre->isChecked();
-    edtDossier->setEnabled(other);
-    btnDossier->setEnabled(other);
     const bool place = rbDefaut->isChecked() || (!IsBlank(edtDossier->text()) && DirectoryExists(edtDossier->text()));
     bbtExecuter->setEnabled(m_arbre.Selected() && place);
 }

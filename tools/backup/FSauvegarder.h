@@ -13,6 +13,8 @@ class QTreeWidget;
 
 namespace svg {
 
+class TPanneauDossier;
+
 class TFormSauvegarder : public QDialog
 {
     Q_OBJECT
@@ -27,6 +29,7 @@ public:
     QString Destination() const;
 
     QTreeWidget *tvApplis;
+    TPanneauDossier *pnlDossier;
     QRadioButton *rbDefaut;
     QRadioButton *rbAutre;
     QLineEdit *edtDossier;

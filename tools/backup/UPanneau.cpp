@@ -10,13 +10,18 @@ namespace svg {
 QGroupBox *Panneau(const QString &title, QWidget *parent)
 {
     auto *box = new QGroupBox(parent);
+    InitPanneau(box, title);
+    return box;
+}
+
+void InitPanneau(QGroupBox *box, const QString &title)
+{
     auto *layout = new QVBoxLayout(box);
     auto *label = new QLabel(title, box);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
     layout->addWidget(label);
-    return box;
 }
 
 QGroupBox *PanneauArbre(const QString &title, QTreeWidget *tree, int width, int height, QWidget *parent)
