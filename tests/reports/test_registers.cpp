@@ -63,8 +63,9 @@ private slots:
         QCOMPARE(texts(m, QStringLiteral("titre")), QStringList{"LISTE DE TOUTES LES DISPENSES ENREGISTRÉES"});
         QCOMPARE(texts(m, QStringLiteral("sousTitre1")), QStringList{"Au : 15/03/2026 (toutes les divisions)"});
         QCOMPARE(texts(m, QStringLiteral("UAADNP")), QStringList{"COLLEGE LES TILLEULS"});
+        // The pupil without a division comes after every division.
         QCOMPARE(texts(m, QStringLiteral("NOMPRE")),
-                 (QStringList{"CLEMENT Jean", "CLEMENT Jean", "ALBERT Jean", "BERNARD Jean", "BERNARD Jean"}));
+                 (QStringList{"ALBERT Jean", "BERNARD Jean", "BERNARD Jean", "CLEMENT Jean", "CLEMENT Jean"}));
         QStringList days = texts(m, QStringLiteral("NBJRS"));
         days.sort();
         QCOMPARE(days, (QStringList{"101", "121", "31", "91", "92"}));
@@ -99,7 +100,7 @@ private slots:
         frm.previewButton(2)->click();
         frm.previewButton(3)->click();
         QCOMPARE(pv.models.size(), size_t(2));
-        QCOMPARE(texts(pv.models[0], QStringLiteral("NOMPRE")), (QStringList{"CLEMENT Jean", "ALBERT Jean"}));
+        QCOMPARE(texts(pv.models[0], QStringLiteral("NOMPRE")), (QStringList{"ALBERT Jean", "CLEMENT Jean"}));
         QCOMPARE(texts(pv.models[0], QStringLiteral("sousTitre1")), QStringList{"En cours le : 10/03/2026"});
         QCOMPARE(pv.models[1].setup.orientation, report::Orientation::Landscape);
         QCOMPARE(texts(pv.models[1], QStringLiteral("NOMPRE")), QStringList{"CLEMENT Jean"});
@@ -344,6 +345,8 @@ private slots:
         const int c = s.pupil(QStringLiteral("CLEMENT"), QStringLiteral("3B"));
         s.pupil(QStringLiteral("PARTI"), QStringLiteral("3A"), QStringLiteral("N"));
         s.pupil(QStringLiteral("GUILLEMET"), QStringLiteral("3'A"));
+        const int d = s.pupil(QStringLiteral("DURAND"), QString());
+        s.inst.tdb.addVaccination(d, 10, QDate(2021, 6, 1), QStringLiteral("R1"));
         s.inst.tdb.addVaccination(a, 10, QDate(2018, 5, 1), QStringLiteral("I3"));
         s.inst.tdb.addVaccination(a, 10, QDate(2020, 3, 10), QStringLiteral("R1"));
         s.inst.tdb.addVaccination(c, 10, QDate(1990, 1, 1), QStringLiteral("R5")); // on the start date: left out
@@ -361,22 +364,22 @@ private slots:
         writePdf(dtp, QStringLiteral("vaccins-dtp"));
         writePdf(bcg, QStringLiteral("vaccins-bcg"));
         QCOMPARE(texts(dtp, QStringLiteral("titre")).value(0), QStringLiteral("Vaccination(s) - D.T.P."));
-        QCOMPARE(texts(dtp, QStringLiteral("UAADNP")).size(), 3); // the heading block on every page
+        QCOMPARE(texts(dtp, QStringLiteral("UAADNP")).size(), 4); // the heading block on every page
         QCOMPARE(texts(dtp, QStringLiteral("sousTitre1")).value(0),
                  QStringLiteral("effectuées entre le : 01/01/90 et le : 15/03/26"));
         QCOMPARE(texts(dtp, QStringLiteral("NOMPRE")),
-                 (QStringList{"GUILLEMET Jean", "ALBERT Jean", "BERNARD Jean", "CLEMENT Jean"}));
-        QCOMPARE(texts(dtp, QStringLiteral("DATE1")), (QStringList{"", "10/03/2020", "", ""}));
-        QCOMPARE(texts(dtp, QStringLiteral("NATURE1")), (QStringList{"", "Rappel 1 an", "", ""}));
-        QCOMPARE(texts(dtp, QStringLiteral("DATE2")), (QStringList{"", "10/03/2025", "", ""}));
-        QCOMPARE(texts(dtp, QStringLiteral("NATURE2")), (QStringList{"", "Rappel - 5 ans", "", ""}));
-        // One division per page, numbered again.
-        QCOMPARE(dtp.pageCount(), 3);
-        QCOMPARE(texts(dtp, QStringLiteral("page")), (QStringList{"1/1", "1/1", "1/1"}));
-        QCOMPARE(texts(dtp, QStringLiteral("DIVCOD")), (QStringList{"3'A", "3A", "3B"}));
-        QCOMPARE(texts(bcg, QStringLiteral("NATURE2")), (QStringList{"", "", "", "Contrôle Positif"}));
-        QCOMPARE(texts(bcg, QStringLiteral("DATE2")), (QStringList{"", "01/01/2016", "", "01/01/2016"}));
-        QCOMPARE(texts(bcg, QStringLiteral("NATURE1")), (QStringList{"", "", "", "Vaccination"}));
+                 (QStringList{"GUILLEMET Jean", "ALBERT Jean", "BERNARD Jean", "CLEMENT Jean", "DURAND Jean"}));
+        QCOMPARE(texts(dtp, QStringLiteral("DATE1")), (QStringList{"", "10/03/2020", "", "", "01/06/2021"}));
+        QCOMPARE(texts(dtp, QStringLiteral("NATURE1")), (QStringList{"", "Rappel 1 an", "", "", "Rappel 1 an"}));
+        QCOMPARE(texts(dtp, QStringLiteral("DATE2")), (QStringList{"", "10/03/2025", "", "", "01/06/2026"}));
+        QCOMPARE(texts(dtp, QStringLiteral("NATURE2")), (QStringList{"", "Rappel - 5 ans", "", "", "Rappel - 5 ans"}));
+        // One division per page, numbered again; the pupils without a division last.
+        QCOMPARE(dtp.pageCount(), 4);
+        QCOMPARE(texts(dtp, QStringLiteral("page")), (QStringList{"1/1", "1/1", "1/1", "1/1"}));
+        QCOMPARE(texts(dtp, QStringLiteral("DIVCOD")), (QStringList{"3'A", "3A", "3B", ""}));
+        QCOMPARE(texts(bcg, QStringLiteral("NATURE2")), (QStringList{"", "", "", "Contrôle Positif", ""}));
+        QCOMPARE(texts(bcg, QStringLiteral("DATE2")), (QStringList{"", "01/01/2016", "", "01/01/2016", ""}));
+        QCOMPARE(texts(bcg, QStringLiteral("NATURE1")), (QStringList{"", "", "", "Vaccination", ""}));
 
         // Dates in the wrong order: the wording of each button.
         frm.medFin->setText(QStringLiteral("01/01/89"));
