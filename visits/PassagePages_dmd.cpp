@@ -2,7 +2,6 @@
 
 #include "core/Main_dmd.h"
 #include "platform/db/ETelmora.h"
-#include "platform/db/FbStatement.h"
 
 namespace tlm::visits {
 
@@ -163,20 +162,7 @@ void TdmdPassagePages::reopen()
         }
 }
 
-// ------------------------------------------------------------ pick lists
-
 namespace {
-QList<PickItem> pickRows(TdmdPassage &v, const QString &sql, const QVariantList &params = {})
-{
-    db::FbStatement st(&v.main()->IBTelmora, &v.IBtrnLookup);
-    st.setSql(sql);
-    st.execute(params);
-    QList<PickItem> out;
-    while (st.next())
-        out.append({st.value(0), st.value(1).toString().trimmed()});
-    return out;
-}
-
 using Params = QList<std::pair<QString, QVariant>>;
 
 void openFor(db::FbQuery &q, const Params &params)
@@ -199,40 +185,42 @@ void openFamily(const QString &failure, const QList<std::pair<db::FbQuery *, Par
 }
 } // namespace
 
+// ------------------------------------------------------------ pick lists
+
 QList<PickItem> TdmdPassagePages::places()
 {
-    return pickRows(m_visit, QStringLiteral("select LIEUID, LIEULIB from F_LIEU order by LIEULIB"));
+    return m_visit.pick(QStringLiteral("select LIEUID, LIEULIB from F_LIEU order by LIEULIB"));
 }
 
 QList<PickItem> TdmdPassagePages::seats()
 {
-    return pickRows(m_visit, QStringLiteral("select SIEGLI, SIEGLL from F_SIEGEL order by SIEGLL"));
+    return m_visit.pick(QStringLiteral("select SIEGLI, SIEGLL from F_SIEGEL order by SIEGLL"));
 }
 
 QList<PickItem> TdmdPassagePages::lesionNatures()
 {
-    return pickRows(m_visit, QStringLiteral("select LESID, LESNAT from F_NATL order by LESNAT"));
+    return m_visit.pick(QStringLiteral("select LESID, LESNAT from F_NATL order by LESNAT"));
 }
 
 QList<PickItem> TdmdPassagePages::mainCircumstances()
 {
-    return pickRows(m_visit, QStringLiteral("select ACCCDIDP, ACCCDLIB from F_ACCCD where ACCCDIDS is null "
-                                            "order by ACCCDIDP"));
+    return m_visit.pick(QStringLiteral("select ACCCDIDP, ACCCDLIB from F_ACCCD where ACCCDIDS is null "
+                                       "order by ACCCDIDP"));
 }
 
 QList<PickItem> TdmdPassagePages::secondaryCircumstances(const QVariant &main)
 {
     if (main.isNull())
         return {};
-    return pickRows(m_visit,
-                    QStringLiteral("select ACCCDIDS, ACCCDLIB from F_ACCCD where ACCCDIDP=? and ACCCDIDS is not null "
-                                   "order by ACCCDIDS"),
-                    {main});
+    return m_visit.pick(
+        QStringLiteral("select ACCCDIDS, ACCCDLIB from F_ACCCD where ACCCDIDP=? and ACCCDIDS is not null "
+                       "order by ACCCDIDS"),
+        {main});
 }
 
 QList<PickItem> TdmdPassagePages::exemptionTypes()
 {
-    return pickRows(m_visit, QStringLiteral("select DISPI, DISPL from F_IDISP where FSELEC is null order by DISPL"));
+    return m_visit.pick(QStringLiteral("select DISPI, DISPL from F_IDISP where FSELEC is null order by DISPL"));
 }
 
 // ------------------------------------------------------------ accident
