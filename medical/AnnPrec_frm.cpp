@@ -16,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -46,6 +47,12 @@ QTableView *grid(const char *name, db::FbTableModel *model)
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The columns start narrow and are widened to their title and data
+    // below, rather than all at the header's default width: the grids are
+    // small and would cut their last columns. What is still wider than the
+    // grid scrolls.
+    g->horizontalHeader()->setDefaultSectionSize(g->horizontalHeader()->minimumSectionSize());
+    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     g->setModel(model);
     ui::styleGrid(g);
     ui::keepColumnsFitted(g);

@@ -72,7 +72,7 @@ PreparedList TdmdImpDispense::recorded(const QString &condition, const QVariantM
     PreparedList out;
     try {
         const QString order = sport ? QStringLiteral(" order by E.ELENOM, E.ELEPRE")
-                                    : QStringLiteral(" order by E.DIVCOD, E.ELENOM, E.ELEPRE");
+                                    : QStringLiteral(" order by E.DIVCOD nulls last, E.ELENOM, E.ELEPRE");
         out.rows = select(kRecordedSelect + condition + order, params, choice);
         for (Record &r : out.rows) {
             r.set(QStringLiteral("NOMPRE"),

@@ -210,7 +210,7 @@ Rows TdmdImpDossier::plans(DossierDoc doc, const DivisionChoice &choice)
     Rows rows = select(QStringLiteral("select E.DIVCOD, E.ELENOM, E.ELEPRE, F.ELFIPU, E.UAARNE from F_ELE E "
                                       "join F_ELFI F on (E.ELEID=F.ELEID) where E.UAARNE=:NoEtab and ") +
                            plan + kPresent + choice.condition(QStringLiteral("E.DIVCOD")) +
-                           QStringLiteral(" order by E.DIVCOD, E.ELENOM, E.ELEPRE"),
+                           QStringLiteral(" order by E.DIVCOD nulls last, E.ELENOM, E.ELEPRE"),
                        {}, &choice);
     for (Record &r : rows)
         r.set(QStringLiteral("TYPE"), r.value(QStringLiteral("ELFIPU")).toString().trimmed() == QLatin1String("O")
@@ -229,7 +229,7 @@ Rows TdmdImpDossier::toSeeAgain(const DivisionChoice &choice)
                        "left join F_TABNI T on (T.TABNAT='AR' and T.TABCOD=R.ARID) "
                        "where E.UAARNE=:NoEtab and P.UAARNE=:NoEtab and P.PNAT<>'E'") +
             kPresent + choice.condition(QStringLiteral("E.DIVCOD")) +
-            QStringLiteral(" order by E.DIVCOD, E.ELENOM, E.ELEPRE, E.ELEID, P.PDA, P.PNUM, R.ARID"),
+            QStringLiteral(" order by E.DIVCOD nulls last, E.ELENOM, E.ELEPRE, E.ELEID, P.PDA, P.PNUM, R.ARID"),
         {}, &choice);
     Rows rows;
     for (size_t i = 0; i < all.size();) {
@@ -255,13 +255,14 @@ Rows TdmdImpDossier::toSeeAgain(const DivisionChoice &choice)
 
 Rows TdmdImpDossier::bodyMass(const DivisionChoice &choice, bool byDate)
 {
-    const Rows all = select(QStringLiteral("select E.ELEID, E.DIVCOD, E.ELENOM, E.ELEPRE, P.PNUM, P.PDA, "
-                                           "I.IMCPOIDS, I.IMCTAILLE from F_ELE E join F_IMC I on (E.ELEID=I.ELEID) "
-                                           "join F_PASSAG P on (I.PNUM=P.PNUM and I.ELEID=P.PERSNUM) "
-                                           "where E.UAARNE=:NoEtab and P.UAARNE=:NoEtab and P.PNAT<>'E'") +
-                                kPresent + choice.condition(QStringLiteral("E.DIVCOD")) +
-                                QStringLiteral(" order by E.DIVCOD, E.ELENOM, E.ELEPRE, E.ELEID, P.PDA, P.PNUM"),
-                            {}, &choice);
+    const Rows all =
+        select(QStringLiteral("select E.ELEID, E.DIVCOD, E.ELENOM, E.ELEPRE, P.PNUM, P.PDA, "
+                              "I.IMCPOIDS, I.IMCTAILLE from F_ELE E join F_IMC I on (E.ELEID=I.ELEID) "
+                              "join F_PASSAG P on (I.PNUM=P.PNUM and I.ELEID=P.PERSNUM) "
+                              "where E.UAARNE=:NoEtab and P.UAARNE=:NoEtab and P.PNAT<>'E'") +
+                   kPresent + choice.condition(QStringLiteral("E.DIVCOD")) +
+                   QStringLiteral(" order by E.DIVCOD nulls last, E.ELENOM, E.ELEPRE, E.ELEID, P.PDA, P.PNUM"),
+               {}, &choice);
     Rows rows;
     for (size_t i = 0; i < all.size(); ++i) {
         const bool lastOfPupil = i + 1 == all.size() || all[i + 1].value(QStringLiteral("ELEID")).toInt() !=

@@ -137,7 +137,7 @@ PreparedList TdmdImpVaccin::prepare(Vaccine vaccine, const DivisionChoice &choic
         out.rows = select(QStringLiteral("select E.DIVCOD, E.ELEID, E.ELENOM, E.ELEPRE from F_ELE E "
                                          "where E.UAARNE=:NoEtab and E.PRESENT <> 'N'") +
                               choice.condition(QStringLiteral("E.DIVCOD")) +
-                              QStringLiteral(" order by E.DIVCOD, E.ELENOM, E.ELEPRE"),
+                              QStringLiteral(" order by E.DIVCOD nulls last, E.ELENOM, E.ELEPRE"),
                           {}, &choice);
         // Every act of the period for the establishment's pupils, in date
         // order: the last one of a pupil and vaccine is its latest act.

@@ -18,6 +18,22 @@ QString day(const QDate &d)
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
+// Where a document names its pupil or person: the name (NOM) after its label,
+// or alone in the heading font, then the division (DIVISION) after its label,
+// on the name's line or below it. Leaves the writer on the line that follows.
+struct Identity
+{
+    QString nameLabel = {}; // empty: the name alone, as a heading over the width
+    double nameLabelWidth = 0;
+    double nameWidth = 0;       // 0: up to the right margin
+    double lineStep = 0;        // from the name's line to the next; 0: the division on the name's line
+    QString divisionLabel = {}; // empty: no division line (staff)
+    double divisionX = 0;
+    double divisionLabelWidth = 0;
+    double divisionWidth = 0; // 0: up to the right margin
+    double afterDivision = 0;
+};
+
 // Lays out a document from the top down in one band.
 struct Writer
 {
@@ -41,7 +57,28 @@ struct Writer
         field(fieldName, x + labelWidth, valueWidth);
     }
     void next(double step = kLine) { y += step; }
+    void identity(const Identity &id);
 };
+
+void Writer::identity(const Identity &id)
+{
+    if (id.nameLabel.isEmpty())
+        band.add(fieldElement(QStringLiteral("NOM"), QRectF(0, y, kWidth, 7), QStringLiteral("NOM"), kHeading));
+    else
+        labelled(id.nameLabel, QStringLiteral("NOM"), 0, id.nameLabelWidth, id.nameWidth);
+    next(id.lineStep);
+    if (id.divisionLabel.isEmpty())
+        return;
+    labelled(id.divisionLabel, QStringLiteral("DIVISION"), id.divisionX, id.divisionLabelWidth, id.divisionWidth);
+    next(id.afterDivision);
+}
+
+// The values of the identity block.
+void setIdentity(Record &r, const QString &name, const QString &division)
+{
+    r.set(QStringLiteral("NOM"), name);
+    r.set(QStringLiteral("DIVISION"), division);
+}
 
 } // namespace
 
@@ -52,12 +89,10 @@ ReportDefinition accidentSheetDefinition(const AccidentSheet &s)
     ReportDefinition def;
     def.name = QStringLiteral("FicheAccident");
     Writer w{def.detail};
-    w.band.add(fieldElement(QStringLiteral("NOM"), QRectF(0, 0, kWidth, 7), QStringLiteral("NOM"), kHeading));
-    w.next(8);
-    if (!s.staff) {
-        w.labelled(QStringLiteral("Division : "), QStringLiteral("DIVISION"), 0, 25);
-        w.next();
-    }
+    w.identity({.lineStep = 8,
+                .divisionLabel = s.staff ? QString() : QStringLiteral("Division : "),
+                .divisionLabelWidth = 25,
+                .afterDivision = kLine});
     w.labelled(QStringLiteral("Accident ") + s.kindHeading, QStringLiteral("ACCDATE"), 0, 60);
     w.next(8);
     w.labelled(QStringLiteral("Heure : "), QStringLiteral("ACCHEURE"), 0, 25);
@@ -108,8 +143,7 @@ ReportDefinition accidentSheetDefinition(const AccidentSheet &s)
 Record accidentSheetRecord(const AccidentSheet &s)
 {
     Record r;
-    r.set(QStringLiteral("NOM"), s.name);
-    r.set(QStringLiteral("DIVISION"), s.division);
+    setIdentity(r, s.name, s.division);
     r.set(QStringLiteral("ACCDATE"), day(s.date));
     r.set(QStringLiteral("ACCHEURE"), s.time);
     r.set(QStringLiteral("LIEU"), s.place);
@@ -151,10 +185,12 @@ ReportDefinition exemptionFormDefinition()
     w.next(10);
     w.text(QStringLiteral("lblM"), 105, QStringLiteral("M"), kLabel, 92);
     w.next(20);
-    w.labelled(QStringLiteral("Suite au passage à l'infirmerie de l'élève :"), QStringLiteral("NOM"), 0, 85);
-    w.next(8);
-    w.labelled(QStringLiteral("Classe :"), QStringLiteral("DIVISION"), 0, 85);
-    w.next(12);
+    w.identity({.nameLabel = QStringLiteral("Suite au passage à l'infirmerie de l'élève :"),
+                .nameLabelWidth = 85,
+                .lineStep = 8,
+                .divisionLabel = QStringLiteral("Classe :"),
+                .divisionLabelWidth = 85,
+                .afterDivision = 12});
     w.text(QStringLiteral("lblDispense"), 0, QStringLiteral("Dispense ponctuelle : "), kLabel, 50);
     w.labelled(QStringLiteral("ATELIER"), QStringLiteral("ATELIER"), 55, 25, 20);
     w.labelled(QStringLiteral("EPS"), QStringLiteral("EPS"), 110, 15, 20);
@@ -178,8 +214,7 @@ Record exemptionFormRecord(const ExemptionFormData &d)
 {
     const auto yesNo = [](bool on) { return on ? QStringLiteral("OUI") : QStringLiteral("NON"); };
     Record r;
-    r.set(QStringLiteral("NOM"), d.name);
-    r.set(QStringLiteral("DIVISION"), d.division);
+    setIdentity(r, d.name, d.division);
     r.set(QStringLiteral("ATELIER"), yesNo(d.atelier));
     r.set(QStringLiteral("EPS"), yesNo(d.eps));
     r.set(QStringLiteral("DEBUT"), day(d.start));
@@ -240,9 +275,14 @@ ReportDefinition parentNoticeDefinition(const NoticeSettings &settings)
     w.next(8);
     w.text(QStringLiteral("lblSuite"), 0, QStringLiteral("Suite au dépistage infirmier"), kText, 60);
     w.next();
-    w.labelled(QStringLiteral("de :"), QStringLiteral("NOM"), 0, 15, 110);
-    w.labelled(QStringLiteral("Classe :"), QStringLiteral("DIVISION"), 130, 20, 47);
-    w.next(10);
+    w.identity({.nameLabel = QStringLiteral("de :"),
+                .nameLabelWidth = 15,
+                .nameWidth = 110,
+                .divisionLabel = QStringLiteral("Classe :"),
+                .divisionX = 130,
+                .divisionLabelWidth = 20,
+                .divisionWidth = 47,
+                .afterDivision = 10});
     w.text(QStringLiteral("lblConstate"), 0, QStringLiteral("j'ai constaté :"), kText, 60);
     w.next(8);
     for (int i = 0; i < 6; ++i) {
@@ -288,8 +328,7 @@ Record parentNoticeRecord(const ParentNoticeData &d)
     r.set(QStringLiteral("UAASIG"), d.etabSign);
     r.set(QStringLiteral("UAAADR"), d.etabAddress);
     r.set(QStringLiteral("UAALDS"), d.etabLocality);
-    r.set(QStringLiteral("NOM"), d.name);
-    r.set(QStringLiteral("DIVISION"), d.division);
+    setIdentity(r, d.name, d.division);
     r.set(QStringLiteral("IMPRIME"), day(d.printed));
     r.set(QStringLiteral("INFIRMIER"), d.nurse);
     return r;

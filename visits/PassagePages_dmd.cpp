@@ -2,7 +2,6 @@
 
 #include "core/Main_dmd.h"
 #include "platform/db/ETelmora.h"
-#include "platform/db/FbStatement.h"
 
 namespace tlm::visits {
 
@@ -14,6 +13,9 @@ const QString kAccColumns = QStringLiteral("PNUM,ACCDATE,ACCHEURE,ACCNAT,ACCNTI,
                                            "ACCCDIDP,ACCCDIDS,LIEUID,LESID,SIEGLI,SIEGLIS,PERSNUM,PERSCAT,ACCOBS");
 const QString kDepColumns = QStringLiteral("PNUM,DEPOUIE,DEPVUE,DEPPOIDS,DEPT,DEPSQUEL,DEPDENT,DEPVACC,DEPEC,DEPCOMP,"
                                            "DEPHYG,DEPNC,DEPSM,DEPI,DEPCS,DEPVM,DEPTYP,DEPAV,DEPOBS");
+
+const QString kExemptionsFailed = QStringLiteral("Impossible de mettre à jour les dispenses");
+const QString kNoticesFailed = QStringLiteral("Impossible de mettre à jour les avis");
 
 QString each(const QString &columns, const QString &pattern, const QString &sep)
 {
@@ -55,6 +57,25 @@ void dropPending(FbDataSet &ds)
     if (ds.state() != db::FbDataSetState::Browse)
         ds.cancel();
     ds.cancelUpdates();
+}
+
+// One write of a family: `work` changes its sets, then their cached changes
+// are written in the order given. On any failure what the sets still hold
+// is dropped and the failure raised as the application's error `failure`.
+template <typename F>
+void writeFamily(const QString &failure, std::initializer_list<FbDataSet *> sets, F work)
+{
+    guarded(failure, [&] {
+        try {
+            work();
+            for (FbDataSet *ds : sets)
+                ds->applyUpdates();
+        } catch (...) {
+            for (FbDataSet *ds : sets)
+                dropPending(*ds);
+            throw;
+        }
+    });
 }
 
 QVariant dateOrNull(const QDate &d)
@@ -141,21 +162,10 @@ void TdmdPassagePages::reopen()
         }
 }
 
-// ------------------------------------------------------------ pick lists
-
 namespace {
-QList<PickItem> pickRows(TdmdPassage &v, const QString &sql, const QVariantList &params = {})
-{
-    db::FbStatement st(&v.main()->IBTelmora, &v.IBtrnLookup);
-    st.setSql(sql);
-    st.execute(params);
-    QList<PickItem> out;
-    while (st.next())
-        out.append({st.value(0), st.value(1).toString().trimmed()});
-    return out;
-}
+using Params = QList<std::pair<QString, QVariant>>;
 
-void openFor(db::FbQuery &q, const QList<std::pair<QString, QVariant>> &params)
+void openFor(db::FbQuery &q, const Params &params)
 {
     q.close();
     for (const auto &[name, value] : params)
@@ -163,53 +173,61 @@ void openFor(db::FbQuery &q, const QList<std::pair<QString, QVariant>> &params)
     q.open();
     q.setProperty("used", true);
 }
+
+// Opens a family's queries, each with its parameters; a failure is raised
+// as the application's error `failure`.
+void openFamily(const QString &failure, const QList<std::pair<db::FbQuery *, Params>> &queries)
+{
+    guarded(failure, [&] {
+        for (const auto &[q, params] : queries)
+            openFor(*q, params);
+    });
+}
 } // namespace
+
+// ------------------------------------------------------------ pick lists
 
 QList<PickItem> TdmdPassagePages::places()
 {
-    return pickRows(m_visit, QStringLiteral("select LIEUID, LIEULIB from F_LIEU order by LIEULIB"));
+    return m_visit.pick(QStringLiteral("select LIEUID, LIEULIB from F_LIEU order by LIEULIB"));
 }
 
 QList<PickItem> TdmdPassagePages::seats()
 {
-    return pickRows(m_visit, QStringLiteral("select SIEGLI, SIEGLL from F_SIEGEL order by SIEGLL"));
+    return m_visit.pick(QStringLiteral("select SIEGLI, SIEGLL from F_SIEGEL order by SIEGLL"));
 }
 
 QList<PickItem> TdmdPassagePages::lesionNatures()
 {
-    return pickRows(m_visit, QStringLiteral("select LESID, LESNAT from F_NATL order by LESNAT"));
+    return m_visit.pick(QStringLiteral("select LESID, LESNAT from F_NATL order by LESNAT"));
 }
 
 QList<PickItem> TdmdPassagePages::mainCircumstances()
 {
-    return pickRows(m_visit, QStringLiteral("select ACCCDIDP, ACCCDLIB from F_ACCCD where ACCCDIDS is null "
-                                            "order by ACCCDIDP"));
+    return m_visit.pick(QStringLiteral("select ACCCDIDP, ACCCDLIB from F_ACCCD where ACCCDIDS is null "
+                                       "order by ACCCDIDP"));
 }
 
 QList<PickItem> TdmdPassagePages::secondaryCircumstances(const QVariant &main)
 {
     if (main.isNull())
         return {};
-    return pickRows(m_visit,
-                    QStringLiteral("select ACCCDIDS, ACCCDLIB from F_ACCCD where ACCCDIDP=? and ACCCDIDS is not null "
-                                   "order by ACCCDIDS"),
-                    {main});
+    return m_visit.pick(
+        QStringLiteral("select ACCCDIDS, ACCCDLIB from F_ACCCD where ACCCDIDP=? and ACCCDIDS is not null "
+                       "order by ACCCDIDS"),
+        {main});
 }
 
 QList<PickItem> TdmdPassagePages::exemptionTypes()
 {
-    return pickRows(m_visit, QStringLiteral("select DISPI, DISPL from F_IDISP where FSELEC is null order by DISPL"));
+    return m_visit.pick(QStringLiteral("select DISPI, DISPL from F_IDISP where FSELEC is null order by DISPL"));
 }
 
 // ------------------------------------------------------------ accident
 
 void TdmdPassagePages::openAccident()
 {
-    try {
-        openFor(IBdtsAcc, {{QStringLiteral("PNUM"), pnum()}});
-    } catch (...) {
-        throw ETelmora::fromCurrent(QStringLiteral("Impossible d'éditer les accidents"));
-    }
+    openFamily(QStringLiteral("Impossible d'éditer les accidents"), {{&IBdtsAcc, {{QStringLiteral("PNUM"), pnum()}}}});
 }
 
 AccidentRow TdmdPassagePages::accident() const
@@ -254,20 +272,12 @@ void TdmdPassagePages::deleteAccidentNow()
 {
     if (IBdtsAcc.isEmpty())
         return;
-    guarded(QStringLiteral("Impossible d'enregistrer l'accident"), [&] {
-        try {
-            IBdtsAcc.deleteRecord();
-            IBdtsAcc.applyUpdates();
-        } catch (...) {
-            dropPending(IBdtsAcc);
-            throw;
-        }
-    });
+    writeFamily(QStringLiteral("Impossible d'enregistrer l'accident"), {&IBdtsAcc}, [&] { IBdtsAcc.deleteRecord(); });
 }
 
 void TdmdPassagePages::writeAccident(const AccidentWrite &w)
 {
-    guarded(QStringLiteral("Impossible d'enregistrer l'accident"), [&] {
+    writeFamily(QStringLiteral("Impossible d'enregistrer l'accident"), {&IBdtsAcc}, [&] {
         // The type: the one selected; every other accident-type row of the
         // visit goes when a type is selected or the accident deleted; with
         // none selected a retired type (not in the list) stays.
@@ -324,12 +334,6 @@ void TdmdPassagePages::writeAccident(const AccidentWrite &w)
             set("ACCCDIDS", work && !r.circP.isNull() ? r.circS : QVariant());
             IBdtsAcc.post();
         }
-        try {
-            IBdtsAcc.applyUpdates();
-        } catch (...) {
-            dropPending(IBdtsAcc);
-            throw;
-        }
     });
 }
 
@@ -337,14 +341,12 @@ void TdmdPassagePages::writeAccident(const AccidentWrite &w)
 
 void TdmdPassagePages::openExemptions()
 {
-    try {
-        openFor(IBdtsDisp, {{QStringLiteral("PNUM"), pnum()}});
-        openFor(IBqryDispHisto, {{QStringLiteral("ELEID"), m_visit.value(QStringLiteral("PERSNUM"))},
-                                 {QStringLiteral("RNE"), m_visit.value(QStringLiteral("UAARNE"))},
-                                 {QStringLiteral("PNUM"), pnum()}});
-    } catch (...) {
-        throw ETelmora::fromCurrent(QStringLiteral("Impossible d'éditer les dispenses"));
-    }
+    openFamily(QStringLiteral("Impossible d'éditer les dispenses"),
+               {{&IBdtsDisp, {{QStringLiteral("PNUM"), pnum()}}},
+                {&IBqryDispHisto,
+                 {{QStringLiteral("ELEID"), m_visit.value(QStringLiteral("PERSNUM"))},
+                  {QStringLiteral("RNE"), m_visit.value(QStringLiteral("UAARNE"))},
+                  {QStringLiteral("PNUM"), pnum()}}}});
 }
 
 namespace {
@@ -360,19 +362,13 @@ void fillExemption(FbDataSet &ds, const ExemptionEntry &e, int mifid)
 
 void TdmdPassagePages::addExemptions(const QList<int> &types, const ExemptionEntry &e)
 {
-    guarded(QStringLiteral("Impossible de mettre à jour les dispenses"), [&] {
-        try {
-            for (int dispi : types) {
-                IBdtsDisp.append();
-                IBdtsDisp.setValue(QStringLiteral("DISPI"), dispi);
-                IBdtsDisp.setValue(QStringLiteral("PNUM"), pnum());
-                fillExemption(IBdtsDisp, e, m_visit.userMifId());
-                IBdtsDisp.post();
-            }
-            IBdtsDisp.applyUpdates();
-        } catch (...) {
-            dropPending(IBdtsDisp);
-            throw;
+    writeFamily(kExemptionsFailed, {&IBdtsDisp}, [&] {
+        for (int dispi : types) {
+            IBdtsDisp.append();
+            IBdtsDisp.setValue(QStringLiteral("DISPI"), dispi);
+            IBdtsDisp.setValue(QStringLiteral("PNUM"), pnum());
+            fillExemption(IBdtsDisp, e, m_visit.userMifId());
+            IBdtsDisp.post();
         }
     });
     // The labels of the new rows.
@@ -381,31 +377,17 @@ void TdmdPassagePages::addExemptions(const QList<int> &types, const ExemptionEnt
 
 void TdmdPassagePages::updateExemption(const ExemptionEntry &e)
 {
-    guarded(QStringLiteral("Impossible de mettre à jour les dispenses"), [&] {
-        try {
-            IBdtsDisp.edit();
-            fillExemption(IBdtsDisp, e, m_visit.userMifId());
-            IBdtsDisp.post();
-            IBdtsDisp.applyUpdates();
-        } catch (...) {
-            dropPending(IBdtsDisp);
-            throw;
-        }
+    writeFamily(kExemptionsFailed, {&IBdtsDisp}, [&] {
+        IBdtsDisp.edit();
+        fillExemption(IBdtsDisp, e, m_visit.userMifId());
+        IBdtsDisp.post();
     });
     IBdtsDisp.refresh();
 }
 
 void TdmdPassagePages::deleteExemption()
 {
-    guarded(QStringLiteral("Impossible de mettre à jour les dispenses"), [&] {
-        try {
-            IBdtsDisp.deleteRecord();
-            IBdtsDisp.applyUpdates();
-        } catch (...) {
-            dropPending(IBdtsDisp);
-            throw;
-        }
-    });
+    writeFamily(kExemptionsFailed, {&IBdtsDisp}, [&] { IBdtsDisp.deleteRecord(); });
 }
 
 QList<ExemptionRow> TdmdPassagePages::exemptionRows() const
@@ -424,67 +406,56 @@ QList<ExemptionRow> TdmdPassagePages::exemptionRows() const
 
 void TdmdPassagePages::openScreening()
 {
-    try {
-        openFor(IBdtsDep, {{QStringLiteral("PNUM"), pnum()}});
-        openFor(IBdtsImc, {{QStringLiteral("PNUM"), pnum()},
-                           {QStringLiteral("ELEID"), m_visit.value(QStringLiteral("PERSNUM"))}});
-    } catch (...) {
-        throw ETelmora::fromCurrent(QStringLiteral("Impossible d'éditer les dépistages"));
-    }
+    openFamily(
+        QStringLiteral("Impossible d'éditer les dépistages"),
+        {{&IBdtsDep, {{QStringLiteral("PNUM"), pnum()}}},
+         {&IBdtsImc,
+          {{QStringLiteral("PNUM"), pnum()}, {QStringLiteral("ELEID"), m_visit.value(QStringLiteral("PERSNUM"))}}}});
 }
 
 void TdmdPassagePages::writeScreening(const ScreeningEntries &e, const QString &weightField, const QString &heightField)
 {
-    guarded(QStringLiteral("Impossible d'enregistrer le dépistage"), [&] {
-        try {
-            if (IBdtsDep.state() != db::FbDataSetState::Browse)
-                IBdtsDep.post();
-            if (!e.anythingSet()) {
-                if (!IBdtsDep.isEmpty())
-                    IBdtsDep.deleteRecord();
-            } else {
-                if (IBdtsDep.isEmpty())
-                    TdmdPassage::startScreening(IBdtsDep, pnum());
-                else
-                    IBdtsDep.edit();
-                const auto flag = [](bool on) { return on ? QStringLiteral("O") : QStringLiteral("N"); };
-                IBdtsDep.setValue(QStringLiteral("DEPSM"), flag(e.doctor));
-                IBdtsDep.setValue(QStringLiteral("DEPI"), flag(e.nurse));
-                IBdtsDep.setValue(QStringLiteral("DEPCS"), flag(e.advice));
-                IBdtsDep.setValue(QStringLiteral("DEPVM"), flag(e.visit));
-                IBdtsDep.setValue(QStringLiteral("DEPTYP"), textOrNull(e.requestedBy));
-                IBdtsDep.setValue(QStringLiteral("DEPAV"), textOrNull(e.noticeBy));
-                const QList<ScreeningItem> &items = screeningItems();
-                for (int i = 0; i < items.size(); ++i) {
-                    const QChar c = e.items.value(i);
-                    IBdtsDep.setValue(QString::fromLatin1(items[i].field),
-                                      c.isNull() ? QVariant() : QVariant(QString(c)));
-                }
-                IBdtsDep.post();
+    writeFamily(QStringLiteral("Impossible d'enregistrer le dépistage"), {&IBdtsDep, &IBdtsImc}, [&] {
+        if (IBdtsDep.state() != db::FbDataSetState::Browse)
+            IBdtsDep.post();
+        if (!e.anythingSet()) {
+            if (!IBdtsDep.isEmpty())
+                IBdtsDep.deleteRecord();
+        } else {
+            if (IBdtsDep.isEmpty())
+                TdmdPassage::startScreening(IBdtsDep, pnum());
+            else
+                IBdtsDep.edit();
+            const auto flag = [](bool on) { return on ? QStringLiteral("O") : QStringLiteral("N"); };
+            IBdtsDep.setValue(QStringLiteral("DEPSM"), flag(e.doctor));
+            IBdtsDep.setValue(QStringLiteral("DEPI"), flag(e.nurse));
+            IBdtsDep.setValue(QStringLiteral("DEPCS"), flag(e.advice));
+            IBdtsDep.setValue(QStringLiteral("DEPVM"), flag(e.visit));
+            IBdtsDep.setValue(QStringLiteral("DEPTYP"), textOrNull(e.requestedBy));
+            IBdtsDep.setValue(QStringLiteral("DEPAV"), textOrNull(e.noticeBy));
+            const QList<ScreeningItem> &items = screeningItems();
+            for (int i = 0; i < items.size(); ++i) {
+                const QChar c = e.items.value(i);
+                IBdtsDep.setValue(QString::fromLatin1(items[i].field), c.isNull() ? QVariant() : QVariant(QString(c)));
             }
-            // The weight row: deleted only when weight and height are both
-            // blank or zero; otherwise stored as typed.
-            if (isBlankOrZero(weightField) && isBlankOrZero(heightField)) {
-                if (!IBdtsImc.isEmpty())
-                    IBdtsImc.deleteRecord();
+            IBdtsDep.post();
+        }
+        // The weight row: deleted only when weight and height are both
+        // blank or zero; otherwise stored as typed.
+        if (isBlankOrZero(weightField) && isBlankOrZero(heightField)) {
+            if (!IBdtsImc.isEmpty())
+                IBdtsImc.deleteRecord();
+        } else {
+            if (IBdtsImc.isEmpty()) {
+                IBdtsImc.append();
+                IBdtsImc.setValue(QStringLiteral("PNUM"), pnum());
+                IBdtsImc.setValue(QStringLiteral("ELEID"), m_visit.value(QStringLiteral("PERSNUM")));
             } else {
-                if (IBdtsImc.isEmpty()) {
-                    IBdtsImc.append();
-                    IBdtsImc.setValue(QStringLiteral("PNUM"), pnum());
-                    IBdtsImc.setValue(QStringLiteral("ELEID"), m_visit.value(QStringLiteral("PERSNUM")));
-                } else {
-                    IBdtsImc.edit();
-                }
-                IBdtsImc.setValue(QStringLiteral("IMCPOIDS"), textOrNull(weightDigits(weightField)));
-                IBdtsImc.setValue(QStringLiteral("IMCTAILLE"), textOrNull(heightField.trimmed()));
-                IBdtsImc.post();
+                IBdtsImc.edit();
             }
-            IBdtsDep.applyUpdates();
-            IBdtsImc.applyUpdates();
-        } catch (...) {
-            dropPending(IBdtsDep);
-            dropPending(IBdtsImc);
-            throw;
+            IBdtsImc.setValue(QStringLiteral("IMCPOIDS"), textOrNull(weightDigits(weightField)));
+            IBdtsImc.setValue(QStringLiteral("IMCTAILLE"), textOrNull(heightField.trimmed()));
+            IBdtsImc.post();
         }
     });
 }
@@ -509,22 +480,16 @@ void TdmdPassagePages::setNotice(int avisid, bool present)
 {
     if (hasNotice(avisid) == present)
         return;
-    guarded(QStringLiteral("Impossible de mettre à jour les avis"), [&] {
-        try {
-            if (present) {
-                IBdtsAvis.append();
-                IBdtsAvis.setValue(QStringLiteral("PNUM"), pnum());
-                IBdtsAvis.setValue(QStringLiteral("AVISID"), avisid);
-                IBdtsAvis.setValue(QStringLiteral("RETOUR"), QStringLiteral("N"));
-                IBdtsAvis.post();
-            } else {
-                IBdtsAvis.locate(QStringLiteral("AVISID"), avisid);
-                IBdtsAvis.deleteRecord();
-            }
-            IBdtsAvis.applyUpdates();
-        } catch (...) {
-            dropPending(IBdtsAvis);
-            throw;
+    writeFamily(kNoticesFailed, {&IBdtsAvis}, [&] {
+        if (present) {
+            IBdtsAvis.append();
+            IBdtsAvis.setValue(QStringLiteral("PNUM"), pnum());
+            IBdtsAvis.setValue(QStringLiteral("AVISID"), avisid);
+            IBdtsAvis.setValue(QStringLiteral("RETOUR"), QStringLiteral("N"));
+            IBdtsAvis.post();
+        } else {
+            IBdtsAvis.locate(QStringLiteral("AVISID"), avisid);
+            IBdtsAvis.deleteRecord();
         }
     });
     if (present)
@@ -533,15 +498,7 @@ void TdmdPassagePages::setNotice(int avisid, bool present)
 
 void TdmdPassagePages::postNotice()
 {
-    guarded(QStringLiteral("Impossible de mettre à jour les avis"), [&] {
-        try {
-            IBdtsAvis.post();
-            IBdtsAvis.applyUpdates();
-        } catch (...) {
-            dropPending(IBdtsAvis);
-            throw;
-        }
-    });
+    writeFamily(kNoticesFailed, {&IBdtsAvis}, [&] { IBdtsAvis.post(); });
 }
 
 QStringList TdmdPassagePages::establishmentBlock()

@@ -205,8 +205,10 @@ public:
     QString etab() const { return m_etab; }
     int userMifId() const { return m_userMifId; }
 
-private:
+    // The rows of a pick list statement: its key, then its trimmed label.
     QList<PickItem> pick(const QString &sql, const QVariantList &params = {});
+
+private:
     void openChildren();
     void insertNewRow();
     core::TdmdMain *m_main;

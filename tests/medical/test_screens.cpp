@@ -8,8 +8,11 @@
 #include "people/Transfert_frm.h"
 
 #include <QDir>
+#include <QHeaderView>
 #include <QMdiArea>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace tlm;
@@ -81,6 +84,13 @@ private slots:
         auto *w = qobject_cast<medical::TfrmAnnPrec *>(s.host.open(frame::ChildKind::PreviousYears));
         QVERIFY(w);
         save(w, QStringLiteral("annprec"));
+        // At the window's opening size the visit and notice grids show every
+        // column; a grid whose columns are wider than its place scrolls to them.
+        const auto inView = [](QTableView *g) { return g->horizontalHeader()->length() <= g->viewport()->width(); };
+        QVERIFY(inView(w->grdPassages));
+        QVERIFY(inView(w->grdAvis));
+        for (QTableView *g : w->findChildren<QTableView *>())
+            QVERIFY2(inView(g) || g->horizontalScrollBar()->isVisible(), qPrintable(g->objectName()));
         medical::TfrmAnnPrec::setYearChooser([](medical::TfrmChoixAnnee &d) { return d.exec(); });
     }
 

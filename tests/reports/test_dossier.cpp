@@ -6,95 +6,45 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "core/CoreFixture.h"
-#include "core/Main_dmd.h"
 #include "platform/base/Clock.h"
-#include "platform/report/Render.h"
 #include "reports/ImpDossier_frm.h"
+
+#include "ReportsSite.h"
 
 using namespace tlm;
 using namespace tlm::reports;
-using tlm::coretest::Installation;
+using namespace tlm::reportstest;
 using tlm::coretest::transcriptTexts;
-using Pupil = tlm::test::TestDatabase::Pupil;
-using Visit = tlm::test::TestDatabase::Visit;
-
-namespace {
-
-const QString kEtab = QStringLiteral("0691234A");
-
-QStringList texts(const report::PageModel &m, const QString &tag)
-{
-    QStringList out;
-    for (const report::PageItem *i : m.find(tag))
-        out << i->text;
-    return out;
-}
-
-void writePdf(const report::PageModel &m, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("TELMORA_BINARY_DIR") + QStringLiteral("/pages");
-    QDir().mkpath(dir);
-    report::exportPdf(m, dir + QLatin1Char('/') + name + QStringLiteral(".pdf"));
-}
-
-struct Previews
-{
-    std::vector<report::PageModel> models;
-    Previews()
-    {
-        TfrmImpBase::setPreviewHook([this](const report::PageModel &m, int) { models.push_back(m); });
-    }
-    ~Previews() { TfrmImpBase::setPreviewHook({}); }
-};
-
-} // namespace
 
 class TestDossier : public QObject
 {
     Q_OBJECT
 
-    Installation *inst = nullptr;
+    Site *site = nullptr;
     core::TdmdMain *dmd = nullptr;
     int albert = 0, bernard = 0, parti = 0, emile = 0, guillemet = 0;
 
-    int pupil(const QString &nom, const QString &division, const QString &present = QStringLiteral("O"))
-    {
-        Pupil p;
-        p.nom = nom;
-        p.prenom = QStringLiteral("Jean");
-        p.division = division;
-        p.present = present;
-        p.rne = kEtab;
-        return inst->tdb.addPupil(p);
-    }
     int visit(int who, const QDate &date, const QStringList &aRevoir, const QString &poids = QString(),
               const QString &taille = QString())
     {
-        Visit v;
-        v.persnum = who;
-        v.rne = kEtab;
-        v.date = date;
+        Visit v = Site::visitOn(who, date);
         v.aRevoir = aRevoir;
         v.poids = poids;
         v.taille = taille;
-        return inst->tdb.addVisit(v);
+        return site->inst.tdb.addVisit(v);
     }
 
 private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-        inst = new Installation;
-        test::TestDatabase &t = inst->tdb;
-        t.addEtab(kEtab, QStringLiteral("COLLEGE LES TILLEULS"), QStringLiteral("CLG"));
-        for (const char *d : {"3A", "3B", "3'A"})
-            t.addDivision(kEtab, QLatin1String(d));
-        albert = pupil(QStringLiteral("ALBERT"), QStringLiteral("3B"));
-        bernard = pupil(QStringLiteral("BERNARD"), QStringLiteral("3B"));
-        parti = pupil(QStringLiteral("PARTI"), QStringLiteral("3A"), QStringLiteral("N"));
-        emile = pupil(QStringLiteral("EMILE"), QStringLiteral("3A"));
-        guillemet = pupil(QStringLiteral("GUILLEMET"), QStringLiteral("3'A"));
+        site = new Site({"3A", "3B", "3'A"});
+        test::TestDatabase &t = site->inst.tdb;
+        albert = site->pupil(QStringLiteral("ALBERT"), QStringLiteral("3B"));
+        bernard = site->pupil(QStringLiteral("BERNARD"), QStringLiteral("3B"));
+        parti = site->pupil(QStringLiteral("PARTI"), QStringLiteral("3A"), QStringLiteral("N"));
+        emile = site->pupil(QStringLiteral("EMILE"), QStringLiteral("3A"));
+        guillemet = site->pupil(QStringLiteral("GUILLEMET"), QStringLiteral("3'A"));
         t.addInfirmarySheet(albert, true, true, false);
         t.addInfirmarySheet(bernard, true, false, true);
         t.addInfirmarySheet(parti, false, true, true);
@@ -119,15 +69,10 @@ private slots:
         // Two records on the same day: the later visit (higher number) counts.
         visit(emile, QDate(2026, 1, 5), {}, QStringLiteral("39"), QStringLiteral("1,41"));
         t.commit();
-        dmd = new core::TdmdMain;
-        dmd->setDatabaseName(t.databasePath());
-        dmd->Connect();
+        site->connect();
+        dmd = &site->dmd;
     }
-    void cleanupTestCase()
-    {
-        delete dmd;
-        delete inst;
-    }
+    void cleanupTestCase() { delete site; }
     void init()
     {
         ui::Clock::setFixed(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
@@ -290,9 +235,9 @@ private slots:
         for (DossierDoc d : {DossierDoc::FichPath, DossierDoc::PAI, DossierDoc::ARevoir, DossierDoc::IMC})
             frm.previewButton(int(d))->click();
         QCOMPARE(transcriptTexts(), (QStringList{"Aucun élève de la division \"3'A\" ne possède de fiche pathologie",
-                                          "Aucun élève n'a un PAI pour la division \"3'A\"",
-                                          "Aucun élève à revoir pour la division \"3'A\"",
-                                          "Aucun élève n'a un IMC pour la division \"3'A\""}));
+                                                 "Aucun élève n'a un PAI pour la division \"3'A\"",
+                                                 "Aucun élève à revoir pour la division \"3'A\"",
+                                                 "Aucun élève n'a un IMC pour la division \"3'A\""}));
     }
 };
 

@@ -8,11 +8,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "core/CoreFixture.h"
 #include "core/ETelmora.h"
-#include "core/Main_dmd.h"
 #include "platform/base/Clock.h"
-#include "platform/report/Render.h"
 #include "platform/ui/MaskedDateEdit.h"
 #include "reports/ImpAvis_frm.h"
 #include "reports/ImpDispense_frm.h"
@@ -21,87 +18,12 @@
 #include "reports/ImpDossier_frm.h"
 #include "support/FakeHost.h"
 
+#include "ReportsSite.h"
+
 using namespace tlm;
 using namespace tlm::reports;
-using tlm::coretest::Installation;
+using namespace tlm::reportstest;
 using tlm::coretest::transcriptTexts;
-using Pupil = tlm::test::TestDatabase::Pupil;
-using Visit = tlm::test::TestDatabase::Visit;
-
-namespace {
-
-const QString kEtab = QStringLiteral("0691234A");
-
-QStringList texts(const report::PageModel &m, const QString &tag)
-{
-    QStringList out;
-    for (const report::PageItem *i : m.find(tag))
-        out << i->text;
-    return out;
-}
-
-// An installation with the establishment and a connected main data module.
-struct Site
-{
-    Installation inst;
-    core::TdmdMain dmd;
-    QTemporaryDir out;
-    report::ReportPrinter printer{report::ReportPrinter::folderPrefix() + out.path()};
-
-    Site()
-    {
-        inst.tdb.addEtab(kEtab, QStringLiteral("COLLEGE LES TILLEULS"), QStringLiteral("CLG"));
-        inst.tdb.addEtab(QStringLiteral("0699999Z"), QStringLiteral("LYCEE VOISIN"));
-        for (const char *d : {"3A", "3B", "4A"})
-            inst.tdb.addDivision(kEtab, QLatin1String(d));
-    }
-    void connect()
-    {
-        dmd.setDatabaseName(inst.tdb.databasePath());
-        dmd.Connect();
-    }
-    int pupil(const QString &nom, const QString &division, const QString &present = QStringLiteral("O"),
-              const QString &rne = kEtab)
-    {
-        Pupil p;
-        p.nom = nom;
-        p.prenom = QStringLiteral("Jean");
-        p.division = division;
-        p.present = present;
-        p.rne = rne;
-        return inst.tdb.addPupil(p);
-    }
-    int visit(int persnum, const QDate &date, const QString &rne = kEtab)
-    {
-        Visit v;
-        v.persnum = persnum;
-        v.rne = rne;
-        v.date = date;
-        return inst.tdb.addVisit(v);
-    }
-    int jobs() const { return QDir(out.path()).entryList({QStringLiteral("*.pdf")}).size(); }
-};
-
-// Records the previews of a window.
-struct Previews
-{
-    std::vector<report::PageModel> models;
-    Previews()
-    {
-        TfrmImpBase::setPreviewHook([this](const report::PageModel &m, int) { models.push_back(m); });
-    }
-    ~Previews() { TfrmImpBase::setPreviewHook({}); }
-};
-
-void writePng(const report::PageModel &m, const QString &name)
-{
-    // Pages for looking at, in the build folder.
-    const QString dir = qEnvironmentVariable("TELMORA_BINARY_DIR") + QStringLiteral("/pages");
-    QDir().mkpath(dir);
-    report::exportPdf(m, dir + QLatin1Char('/') + name + QStringLiteral(".pdf"));
-}
-
-} // namespace
 
 class TestRegisters : public QObject
 {
@@ -119,10 +41,7 @@ private slots:
         const int b = s.pupil(QStringLiteral("BERNARD"), QStringLiteral("3B"));
         const int c = s.pupil(QStringLiteral("CLEMENT"), QString());
         auto exempt = [&](int pupil, int type, const QDate &from, const QDate &to, const QString &rne = kEtab) {
-            Visit v;
-            v.persnum = pupil;
-            v.rne = rne;
-            v.date = from;
+            Visit v = Site::visitOn(pupil, from, rne);
             v.dispenses = {{type, from, to, QStringLiteral("02"), QStringLiteral("genou")}};
             s.inst.tdb.addVisit(v);
         };
@@ -131,7 +50,7 @@ private slots:
         exempt(b, 2, QDate(2025, 10, 1), QDate(2025, 10, 1).addDays(91)); // long
         exempt(c, 4, QDate(2025, 9, 1), QDate(2025, 9, 1).addDays(100));  // long
         exempt(c, 4, QDate(2026, 1, 1), QDate(2026, 1, 1).addDays(120));  // long, same type
-        exempt(c, 4, QDate(2024, 9, 1), QDate(2024, 9, 1).addDays(95), QStringLiteral("0699999Z"));
+        exempt(c, 4, QDate(2024, 9, 1), QDate(2024, 9, 1).addDays(95), kNeighbour);
         s.connect();
         TfrmImpDispense frm(&s.dmd, kEtab, &s.printer);
         QCOMPARE(frm.windowTitle(), QStringLiteral("Impression des dispenses"));
@@ -140,12 +59,13 @@ private slots:
         const QDate today = ui::Clock::today();
         PreparedList all = frm.dmd()->prepareEnreg({}, today);
         report::PageModel m = all.layout();
-        writePng(m, QStringLiteral("dispenses-toutes"));
+        writePdf(m, QStringLiteral("dispenses-toutes"));
         QCOMPARE(texts(m, QStringLiteral("titre")), QStringList{"LISTE DE TOUTES LES DISPENSES ENREGISTRÉES"});
         QCOMPARE(texts(m, QStringLiteral("sousTitre1")), QStringList{"Au : 15/03/2026 (toutes les divisions)"});
         QCOMPARE(texts(m, QStringLiteral("UAADNP")), QStringList{"COLLEGE LES TILLEULS"});
+        // The pupil without a division comes after every division.
         QCOMPARE(texts(m, QStringLiteral("NOMPRE")),
-                 (QStringList{"CLEMENT Jean", "CLEMENT Jean", "ALBERT Jean", "BERNARD Jean", "BERNARD Jean"}));
+                 (QStringList{"ALBERT Jean", "BERNARD Jean", "BERNARD Jean", "CLEMENT Jean", "CLEMENT Jean"}));
         QStringList days = texts(m, QStringLiteral("NBJRS"));
         days.sort();
         QCOMPARE(days, (QStringList{"101", "121", "31", "91", "92"}));
@@ -165,7 +85,7 @@ private slots:
 
         // Over three months: one line per pupil and type; the sum spans establishments.
         m = frm.dmd()->prepareLong(today).layout();
-        writePng(m, QStringLiteral("dispenses-longues"));
+        writePdf(m, QStringLiteral("dispenses-longues"));
         QCOMPARE(texts(m, QStringLiteral("NOMPRE")), (QStringList{"BERNARD Jean", "CLEMENT Jean"}));
         QCOMPARE(texts(m, QStringLiteral("DISPL")), (QStringList{"Autre enseignement", "E.P.S. totale"}));
         QCOMPARE(texts(m, QStringLiteral("NOMBRE")), (QStringList{"1", "2"}));
@@ -180,12 +100,12 @@ private slots:
         frm.previewButton(2)->click();
         frm.previewButton(3)->click();
         QCOMPARE(pv.models.size(), size_t(2));
-        QCOMPARE(texts(pv.models[0], QStringLiteral("NOMPRE")), (QStringList{"CLEMENT Jean", "ALBERT Jean"}));
+        QCOMPARE(texts(pv.models[0], QStringLiteral("NOMPRE")), (QStringList{"ALBERT Jean", "CLEMENT Jean"}));
         QCOMPARE(texts(pv.models[0], QStringLiteral("sousTitre1")), QStringList{"En cours le : 10/03/2026"});
         QCOMPARE(pv.models[1].setup.orientation, report::Orientation::Landscape);
         QCOMPARE(texts(pv.models[1], QStringLiteral("NOMPRE")), QStringList{"CLEMENT Jean"});
         QCOMPARE(texts(pv.models[1], QStringLiteral("DISPOBS")), QStringList{"genou"});
-        writePng(pv.models[1], QStringLiteral("dispenses-eps"));
+        writePdf(pv.models[1], QStringLiteral("dispenses-eps"));
     }
 
     void exemptionMessages()
@@ -222,10 +142,7 @@ private slots:
         const int b = s.pupil(QStringLiteral("BERNARD"), QStringLiteral("3B"));
         const int c = s.pupil(QStringLiteral("CLEMENT"), QStringLiteral("4A"));
         auto notice = [&](int pupil, const QString &division, const QDate &date, QList<int> avis) {
-            Visit v;
-            v.persnum = pupil;
-            v.rne = kEtab;
-            v.date = date;
+            Visit v = Site::visitOn(pupil, date);
             v.division = division;
             v.avis = avis;
             return s.inst.tdb.addVisit(v);
@@ -287,7 +204,7 @@ private slots:
         rg->rbToutes->click();
         frm.previewButton(0)->click();
         const report::PageModel &m = pv.models.back();
-        writePng(m, QStringLiteral("avis-annee"));
+        writePdf(m, QStringLiteral("avis-annee"));
         QCOMPARE(m.setup.orientation, report::Orientation::Landscape);
         QCOMPARE(m.pageCount(), 2);
         QCOMPARE(texts(m, QStringLiteral("page")), (QStringList{"1/2", "2/2"}));
@@ -304,8 +221,7 @@ private slots:
     {
         Site s;
         const int here = s.pupil(QStringLiteral("ICI"), QStringLiteral("3A"));
-        const int gone =
-            s.pupil(QStringLiteral("AILLEURS"), QStringLiteral("3A"), QStringLiteral("O"), QStringLiteral("0699999Z"));
+        const int gone = s.pupil(QStringLiteral("AILLEURS"), QStringLiteral("3A"), QStringLiteral("O"), kNeighbour);
         auto history = [&](int pnum, int pupil, const QString &rne, const QString &year, int avis,
                            const QString &retour) {
             s.inst.db().execute(QStringLiteral("insert into H_PASSAG (PNUM,PERSNUM,PERSCAT,PDA,PNAT,UAARNE,ANNEE) "
@@ -314,7 +230,7 @@ private slots:
             s.inst.db().execute(QStringLiteral("insert into H_PASAVI (PNUM,AVISID,RETOUR) values (?,?,?)"),
                                 {pnum, avis, retour});
         };
-        history(9001, here, QStringLiteral("0699999Z"), QStringLiteral("2023"), 3, QStringLiteral("N"));
+        history(9001, here, kNeighbour, QStringLiteral("2023"), 3, QStringLiteral("N"));
         history(9002, here, kEtab, QStringLiteral("2024"), 12, QStringLiteral("O"));
         history(9003, gone, kEtab, QStringLiteral("2024"), 4, QStringLiteral("N"));
         s.inst.tdb.commit();
@@ -324,7 +240,7 @@ private slots:
         frm.previewButton(1)->click();
         QCOMPARE(pv.models.size(), size_t(1));
         const report::PageModel &m = pv.models[0];
-        writePng(m, QStringLiteral("avis-precedentes"));
+        writePdf(m, QStringLiteral("avis-precedentes"));
         QCOMPARE(m.setup.orientation, report::Orientation::Portrait);
         QCOMPARE(texts(m, QStringLiteral("titre")),
                  QStringList{"LISTE DES AVIS AUX FAMILLES\n POUR L'ANNEE PRECEDENTE"});
@@ -345,11 +261,8 @@ private slots:
         st.rne = kEtab;
         const int staff = s.inst.tdb.addStaff(st);
         auto accident = [&](int person, const QString &cat, const QDate &date, const QString &nature) {
-            Visit v;
-            v.persnum = person;
+            Visit v = Site::visitOn(person, date);
             v.perscat = cat;
-            v.rne = kEtab;
-            v.date = date;
             tlm::test::TestDatabase::Accident acc;
             acc.nature = nature;
             v.accident = acc;
@@ -376,8 +289,8 @@ private slots:
         QCOMPARE(pv.models.size(), size_t(2));
         const report::PageModel &minor = pv.models[0];
         const report::PageModel &declared = pv.models[1];
-        writePng(minor, QStringLiteral("registre-benins"));
-        writePng(declared, QStringLiteral("registre-declares"));
+        writePdf(minor, QStringLiteral("registre-benins"));
+        writePdf(declared, QStringLiteral("registre-declares"));
         QCOMPARE(texts(minor, QStringLiteral("titre")), QStringList{"Registre des accidents bénins"});
         QCOMPARE(texts(minor, QStringLiteral("periode")), QStringList{"Période du : 01/09/25 au 15/03/26"});
         QCOMPARE(texts(minor, QStringLiteral("NO")), (QStringList{"2", "5"}));
@@ -432,6 +345,8 @@ private slots:
         const int c = s.pupil(QStringLiteral("CLEMENT"), QStringLiteral("3B"));
         s.pupil(QStringLiteral("PARTI"), QStringLiteral("3A"), QStringLiteral("N"));
         s.pupil(QStringLiteral("GUILLEMET"), QStringLiteral("3'A"));
+        const int d = s.pupil(QStringLiteral("DURAND"), QString());
+        s.inst.tdb.addVaccination(d, 10, QDate(2021, 6, 1), QStringLiteral("R1"));
         s.inst.tdb.addVaccination(a, 10, QDate(2018, 5, 1), QStringLiteral("I3"));
         s.inst.tdb.addVaccination(a, 10, QDate(2020, 3, 10), QStringLiteral("R1"));
         s.inst.tdb.addVaccination(c, 10, QDate(1990, 1, 1), QStringLiteral("R5")); // on the start date: left out
@@ -446,25 +361,25 @@ private slots:
         frm.previewButton(2)->click();
         const report::PageModel &dtp = pv.models[0];
         const report::PageModel &bcg = pv.models[1];
-        writePng(dtp, QStringLiteral("vaccins-dtp"));
-        writePng(bcg, QStringLiteral("vaccins-bcg"));
+        writePdf(dtp, QStringLiteral("vaccins-dtp"));
+        writePdf(bcg, QStringLiteral("vaccins-bcg"));
         QCOMPARE(texts(dtp, QStringLiteral("titre")).value(0), QStringLiteral("Vaccination(s) - D.T.P."));
-        QCOMPARE(texts(dtp, QStringLiteral("UAADNP")).size(), 3); // the heading block on every page
+        QCOMPARE(texts(dtp, QStringLiteral("UAADNP")).size(), 4); // the heading block on every page
         QCOMPARE(texts(dtp, QStringLiteral("sousTitre1")).value(0),
                  QStringLiteral("effectuées entre le : 01/01/90 et le : 15/03/26"));
         QCOMPARE(texts(dtp, QStringLiteral("NOMPRE")),
-                 (QStringList{"GUILLEMET Jean", "ALBERT Jean", "BERNARD Jean", "CLEMENT Jean"}));
-        QCOMPARE(texts(dtp, QStringLiteral("DATE1")), (QStringList{"", "10/03/2020", "", ""}));
-        QCOMPARE(texts(dtp, QStringLiteral("NATURE1")), (QStringList{"", "Rappel 1 an", "", ""}));
-        QCOMPARE(texts(dtp, QStringLiteral("DATE2")), (QStringList{"", "10/03/2025", "", ""}));
-        QCOMPARE(texts(dtp, QStringLiteral("NATURE2")), (QStringList{"", "Rappel - 5 ans", "", ""}));
-        // One division per page, numbered again.
-        QCOMPARE(dtp.pageCount(), 3);
-        QCOMPARE(texts(dtp, QStringLiteral("page")), (QStringList{"1/1", "1/1", "1/1"}));
-        QCOMPARE(texts(dtp, QStringLiteral("DIVCOD")), (QStringList{"3'A", "3A", "3B"}));
-        QCOMPARE(texts(bcg, QStringLiteral("NATURE2")), (QStringList{"", "", "", "Contrôle Positif"}));
-        QCOMPARE(texts(bcg, QStringLiteral("DATE2")), (QStringList{"", "01/01/2016", "", "01/01/2016"}));
-        QCOMPARE(texts(bcg, QStringLiteral("NATURE1")), (QStringList{"", "", "", "Vaccination"}));
+                 (QStringList{"GUILLEMET Jean", "ALBERT Jean", "BERNARD Jean", "CLEMENT Jean", "DURAND Jean"}));
+        QCOMPARE(texts(dtp, QStringLiteral("DATE1")), (QStringList{"", "10/03/2020", "", "", "01/06/2021"}));
+        QCOMPARE(texts(dtp, QStringLiteral("NATURE1")), (QStringList{"", "Rappel 1 an", "", "", "Rappel 1 an"}));
+        QCOMPARE(texts(dtp, QStringLiteral("DATE2")), (QStringList{"", "10/03/2025", "", "", "01/06/2026"}));
+        QCOMPARE(texts(dtp, QStringLiteral("NATURE2")), (QStringList{"", "Rappel - 5 ans", "", "", "Rappel - 5 ans"}));
+        // One division per page, numbered again; the pupils without a division last.
+        QCOMPARE(dtp.pageCount(), 4);
+        QCOMPARE(texts(dtp, QStringLiteral("page")), (QStringList{"1/1", "1/1", "1/1", "1/1"}));
+        QCOMPARE(texts(dtp, QStringLiteral("DIVCOD")), (QStringList{"3'A", "3A", "3B", ""}));
+        QCOMPARE(texts(bcg, QStringLiteral("NATURE2")), (QStringList{"", "", "", "Contrôle Positif", ""}));
+        QCOMPARE(texts(bcg, QStringLiteral("DATE2")), (QStringList{"", "01/01/2016", "", "01/01/2016", ""}));
+        QCOMPARE(texts(bcg, QStringLiteral("NATURE1")), (QStringList{"", "", "", "Vaccination", ""}));
 
         // Dates in the wrong order: the wording of each button.
         frm.medFin->setText(QStringLiteral("01/01/89"));
