@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,6 +29,12 @@
 namespace inst_test {
 
 inline constexpr char kMedia[] = "C:\\Media\\";
+
+// A window's picture in the build folder, to be looked at.
+inline void shot(QWidget *w, const QString &name)
+{
+    w->grab().save(qEnvironmentVariable("TELMORA_BINARY_DIR") + "/installer_" + name + ".png");
+}
 
 struct InstallFixture
 {

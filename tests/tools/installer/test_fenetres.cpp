@@ -25,11 +25,6 @@ using tlm::ui::MessageService;
 
 namespace {
 
-void shot(QWidget *w, const QString &name)
-{
-    w->grab().save(qEnvironmentVariable("TELMORA_BINARY_DIR") + "/installer_" + name + ".png");
-}
-
 const QString kClientMissing = "Le client Interbase 5.6 n'est pas installé.\r\nVeuillez contacter le service "
                                "d'assistance pour obtenir des instructions d'installation et relancer l'outil.";
 

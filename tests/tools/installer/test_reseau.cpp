@@ -27,11 +27,6 @@ using tlm::ui::MessageService;
 
 namespace {
 
-void shot(QWidget *w, const QString &name)
-{
-    w->grab().save(qEnvironmentVariable("TELMORA_BINARY_DIR") + "/installer_" + name + ".png");
-}
-
 const QString kCode = "0691234S";
 
 // The parameter file of a network unit.
@@ -243,9 +238,9 @@ private slots:
         // The package of the server kind on the parameter file's unit.
         const QString zip = maint::NativePath("F:\\WinData\\ORV_Inst\\UnInstal\\Serveur\\APPLI.zip");
         const QStringList names = f.entries(zip);
-        for (const QString &n :
+        for (const char *n :
              {"Param.txt", "APPLI.inf", "APPLI/ListUtil.dat", "APPLI/ListGDB.dat", "APPLI/orv_dins.exe"})
-            QVERIFY2(names.contains(n), qPrintable(names.join(",")));
+            QVERIFY2(names.contains(QString(n)), qPrintable(names.join(",")));
         QVERIFY(!names.contains("ModeLocal"));
         QCOMPARE(QString::fromUtf8(f.entry(zip, "Param.txt")).trimmed(),
                  QString("F:\\WinAppli\\ORV_Inst\\Param\\Orv_Inst.ini"));
