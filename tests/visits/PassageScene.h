@@ -50,15 +50,26 @@ struct Scene
         host.addChild(w);
         return w;
     }
-    int storedVisit(const QString &nature = QStringLiteral("P"), int nurse = -1, int person = 0)
+    // A visit of the pupil on 10/03/2025 for one reason, to complete before
+    // it is stored.
+    test::TestDatabase::Visit visitRow() const
     {
         test::TestDatabase::Visit t;
-        t.persnum = person ? person : v.pupilId;
+        t.persnum = v.pupilId;
         t.rne = v.rne;
-        t.nurse = nurse < 0 ? v.nurse : nurse;
+        t.nurse = v.nurse;
         t.date = QDate(2025, 3, 10);
-        t.nature = nature;
         t.motifs = {20};
+        return t;
+    }
+    int storedVisit(const QString &nature = QStringLiteral("P"), int nurse = -1, int person = 0)
+    {
+        test::TestDatabase::Visit t = visitRow();
+        if (person)
+            t.persnum = person;
+        if (nurse >= 0)
+            t.nurse = nurse;
+        t.nature = nature;
         return v.tdb().addVisit(t);
     }
     static QStringList texts()

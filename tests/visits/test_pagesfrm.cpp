@@ -237,12 +237,7 @@ private slots:
     void deleteThenOk()
     {
         Scene s;
-        test::TestDatabase::Visit v;
-        v.persnum = s.v.pupilId;
-        v.rne = s.v.rne;
-        v.nurse = s.v.nurse;
-        v.date = QDate(2025, 3, 10);
-        v.motifs = {20};
+        test::TestDatabase::Visit v = s.visitRow();
         v.accident = test::TestDatabase::Accident{};
         const int pnum = s.v.tdb().addVisit(v);
         TfrmPassage *w = s.open(QLatin1Char('C'), pnum);
@@ -267,12 +262,7 @@ private slots:
     void emptiedAccidentGoesAtOnceAndAnnulerBringsItBack()
     {
         Scene s;
-        test::TestDatabase::Visit v;
-        v.persnum = s.v.pupilId;
-        v.rne = s.v.rne;
-        v.nurse = s.v.nurse;
-        v.date = QDate(2025, 3, 10);
-        v.motifs = {20};
+        test::TestDatabase::Visit v = s.visitRow();
         v.accident = test::TestDatabase::Accident{};
         const int pnum = s.v.tdb().addVisit(v);
         TfrmPassage *w = s.open(QLatin1Char('M'), pnum);
@@ -295,12 +285,7 @@ private slots:
     {
         Scene s;
         // A visit typed with the retired type 3 becomes "Scolaire : E.P.S.".
-        test::TestDatabase::Visit v;
-        v.persnum = s.v.pupilId;
-        v.rne = s.v.rne;
-        v.nurse = s.v.nurse;
-        v.date = QDate(2025, 3, 10);
-        v.motifs = {20};
+        test::TestDatabase::Visit v = s.visitRow();
         test::TestDatabase::Accident a;
         a.type = 3;
         v.accident = a;
@@ -422,12 +407,7 @@ private slots:
     void exemptionForm()
     {
         Scene s;
-        test::TestDatabase::Visit v;
-        v.persnum = s.v.pupilId;
-        v.rne = s.v.rne;
-        v.nurse = s.v.nurse;
-        v.date = QDate(2025, 3, 10);
-        v.motifs = {20};
+        test::TestDatabase::Visit v = s.visitRow();
         const QList<std::pair<QList<test::TestDatabase::Dispense>, QString>> cases{
             {{}, QStringLiteral("Aucune dispense à imprimer")},
             {{{2, QDate(2025, 3, 10), QDate(2025, 3, 10), QStringLiteral("02"), QString()}},

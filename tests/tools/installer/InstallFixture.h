@@ -12,6 +12,7 @@
 #include "platform/machine/VersionInfo.h"
 #include "platform/ui/MessageService.h"
 #include "support/InstalledMachine.h"
+#include "support/MachineFiles.h"
 #include "tools/catalogue/UListAppliOrvand.h"
 #include "tools/installer/UInstallation.h"
 
@@ -144,18 +145,9 @@ struct InstallFixture
 
     static void write(const QString &windowsPath, const QByteArray &content)
     {
-        const QString native = maint::NativePath(windowsPath);
-        QVERIFY2(!native.isEmpty(), qPrintable(windowsPath));
-        QDir().mkpath(QFileInfo(native).absolutePath());
-        QFile f(native);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
+        tlm::test::writeMachineFile(windowsPath, content);
     }
-    static QByteArray read(const QString &windowsPath)
-    {
-        QFile f(maint::NativePath(windowsPath));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    static QByteArray read(const QString &windowsPath) { return tlm::test::readMachineFile(windowsPath); }
     static QStringList messages()
     {
         QStringList out;
