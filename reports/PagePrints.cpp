@@ -57,6 +57,16 @@ struct Writer
         field(fieldName, x + labelWidth, valueWidth);
     }
     void next(double step = kLine) { y += step; }
+    // Labelled fields one under the other, then `after` below the last.
+    void labelledLines(std::initializer_list<std::pair<QString, const char *>> lines, double x, double labelWidth,
+                       double after)
+    {
+        int left = int(lines.size());
+        for (const auto &[label, fieldName] : lines) {
+            labelled(label, QLatin1String(fieldName), x, labelWidth);
+            next(--left ? kLine : after);
+        }
+    }
     void identity(const Identity &id);
 };
 
@@ -95,39 +105,31 @@ ReportDefinition accidentSheetDefinition(const AccidentSheet &s)
                 .afterDivision = kLine});
     w.labelled(QStringLiteral("Accident ") + s.kindHeading, QStringLiteral("ACCDATE"), 0, 60);
     w.next(8);
-    w.labelled(QStringLiteral("Heure : "), QStringLiteral("ACCHEURE"), 0, 25);
-    w.next();
-    w.labelled(QStringLiteral("Lieu : "), QStringLiteral("LIEU"), 0, 25);
-    w.next();
-    w.labelled(QStringLiteral("Nature : "), QStringLiteral("NATURE"), 0, 25);
-    w.next(8);
+    w.labelledLines({{QStringLiteral("Heure : "), "ACCHEURE"},
+                     {QStringLiteral("Lieu : "), "LIEU"},
+                     {QStringLiteral("Nature : "), "NATURE"}},
+                    0, 25, 8);
     w.text(QStringLiteral("lblLesions"), 0, QStringLiteral("Lésions"), kHeading);
     w.next();
-    w.labelled(QStringLiteral("Siège : "), QStringLiteral("SIEGE"), 10, 25);
-    w.next();
-    w.labelled(QStringLiteral("Nature : "), QStringLiteral("LESION"), 10, 25);
-    w.next();
-    w.labelled(QStringLiteral("Situation : "), QStringLiteral("SITUATION"), 10, 25);
-    w.next(8);
+    w.labelledLines({{QStringLiteral("Siège : "), "SIEGE"},
+                     {QStringLiteral("Nature : "), "LESION"},
+                     {QStringLiteral("Situation : "), "SITUATION"}},
+                    10, 25, 8);
     if (s.declared) {
-        w.labelled(QStringLiteral("Certificat initial : "), QStringLiteral("ACCDCI"), 0, 50);
-        w.next();
-        w.labelled(QStringLiteral("Certificat final : "), QStringLiteral("ACCDCF"), 0, 50);
-        w.next();
-        w.labelled(QStringLiteral("Fin présumée des soins : "), QStringLiteral("ACCDPFS"), 0, 50);
-        w.next();
-        w.labelled(QStringLiteral("Fin des soins : "), QStringLiteral("ACCDFS"), 0, 50);
-        w.next(8);
+        w.labelledLines({{QStringLiteral("Certificat initial : "), "ACCDCI"},
+                         {QStringLiteral("Certificat final : "), "ACCDCF"},
+                         {QStringLiteral("Fin présumée des soins : "), "ACCDPFS"},
+                         {QStringLiteral("Fin des soins : "), "ACCDFS"}},
+                        0, 50, 8);
     }
     w.labelled(QStringLiteral("Personne impliquée : "), QStringLiteral("PERSONNE"), 0, 45);
     w.next(8);
     if (s.work) {
         w.text(QStringLiteral("lblCirconstances"), 0, QStringLiteral("Circonstances détaillées"), kHeading);
         w.next();
-        w.labelled(QStringLiteral("Principale : "), QStringLiteral("PRINCIPALE"), 10, 25);
-        w.next();
-        w.labelled(QStringLiteral("Secondaire : "), QStringLiteral("SECONDAIRE"), 10, 25);
-        w.next(8);
+        w.labelledLines(
+            {{QStringLiteral("Principale : "), "PRINCIPALE"}, {QStringLiteral("Secondaire : "), "SECONDAIRE"}}, 10, 25,
+            8);
     }
     w.text(QStringLiteral("lblObservations"), 0, QStringLiteral("Observations :"));
     w.next();
