@@ -59,28 +59,31 @@ void FakeHost::OpenMedicalRecord(QChar page)
     calls << QStringLiteral("OpenMedicalRecord(%1)").arg(page);
 }
 
+namespace {
+
+// The window of that kind brought forward, or opened.
+frame::TChildWindow *bringForwardOrOpen(FakeHost &host, frame::ChildKind kind)
+{
+    for (QMdiSubWindow *s : host.area().subWindowList())
+        if (auto *w = qobject_cast<frame::TChildWindow *>(s); w && w->kind() == kind) {
+            host.area().setActiveSubWindow(w);
+            return w;
+        }
+    return host.open(kind);
+}
+
+} // namespace
+
 void FakeHost::OpenPersonList(QChar kind)
 {
     calls << QStringLiteral("OpenPersonList(%1)").arg(kind);
-    const frame::ChildKind wanted =
-        kind == QLatin1Char('P') ? frame::ChildKind::StaffList : frame::ChildKind::PupilList;
-    for (QMdiSubWindow *s : m_area.subWindowList())
-        if (auto *w = qobject_cast<frame::TChildWindow *>(s); w && w->kind() == wanted) {
-            m_area.setActiveSubWindow(w);
-            return;
-        }
-    open(wanted);
+    bringForwardOrOpen(*this, kind == QLatin1Char('P') ? frame::ChildKind::StaffList : frame::ChildKind::PupilList);
 }
 
 frame::TChildWindow *FakeHost::OpenHealthStaffList()
 {
     calls << QStringLiteral("OpenHealthStaffList");
-    for (QMdiSubWindow *s : m_area.subWindowList())
-        if (auto *w = qobject_cast<frame::TChildWindow *>(s); w && w->kind() == frame::ChildKind::PersMed) {
-            m_area.setActiveSubWindow(w);
-            return w;
-        }
-    return open(frame::ChildKind::PersMed);
+    return bringForwardOrOpen(*this, frame::ChildKind::PersMed);
 }
 
 void FakeHost::RefreshListWindows()
