@@ -23,11 +23,7 @@ const QString kPhaseFailurePrefix = QStringLiteral("Impossible de récupérer le
 const QString kCancelledEntry = QStringLiteral("Récupération annulée par l'utilisateur");
 const QString kDropFailure = QStringLiteral("Problème lors de la destruction des tables temporaires");
 const QString kCommitFailure = QStringLiteral("problème à l'enregistrement des données");
-// Prepared once per run like the other statements: an item opens and
-// releases its savepoint thousands of times.
-const QString kSavepoint = QStringLiteral("SAVEPOINT VERLIS_ITEM");
-const QString kReleaseSavepoint = QStringLiteral("RELEASE SAVEPOINT VERLIS_ITEM");
-const QString kRollbackToSavepoint = QStringLiteral("ROLLBACK TO SAVEPOINT VERLIS_ITEM");
+const QString kItemSavepoint = QStringLiteral("VERLIS_ITEM");
 
 enum Item {
     iUaj,
@@ -416,17 +412,17 @@ void TdmdVERLIS::check(const VerlisObserver &o, int item, bool done)
 
 bool TdmdVERLIS::item(const QString &prefix, const std::function<void()> &work)
 {
-    sql(kSavepoint).execute();
+    IBtrnImport.savepoint(kItemSavepoint);
     try {
         work();
-        sql(kReleaseSavepoint).execute();
+        IBtrnImport.releaseSavepoint(kItemSavepoint);
         return true;
     } catch (const Cancelled &) {
         throw;
     } catch (...) {
         const QString reason = reasonOf(std::current_exception());
-        sql(kRollbackToSavepoint).execute();
-        sql(kReleaseSavepoint).execute();
+        IBtrnImport.rollbackToSavepoint(kItemSavepoint);
+        IBtrnImport.releaseSavepoint(kItemSavepoint);
         log(prefix + reason);
         return false;
     }

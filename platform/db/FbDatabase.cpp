@@ -187,6 +187,7 @@ void FbDatabase::close()
         return;
     for (FbStatement *st : QList<FbStatement *>(m_statements))
         st->releaseHandles();
+    freeLayerStatements();
     for (FbTransaction *tr : QList<FbTransaction *>(m_transactions))
         tr->forceEnd();
     IAttachment *att = m_att;
@@ -269,10 +270,35 @@ void FbDatabase::dropDatabase()
         throw FbError(QStringLiteral("La base de données n'est pas ouverte"));
     for (FbStatement *st : QList<FbStatement *>(m_statements))
         st->releaseHandles();
+    freeLayerStatements();
     for (FbTransaction *tr : QList<FbTransaction *>(m_transactions))
         tr->forceEnd();
     call([&](ThrowStatusWrapper *s) { m_att->dropDatabase(s); });
     m_att = nullptr;
+}
+
+IStatement *FbDatabase::layerStatement(const QByteArray &sql, FbTransaction *tr)
+{
+    if (IStatement *known = m_layerStatements.value(sql))
+        return known;
+    IStatement *st = call([&](ThrowStatusWrapper *s) {
+        return m_att->prepare(s, tr->handle(), unsigned(sql.size()), sql.constData(), unsigned(m_dialect), 0);
+    });
+    m_layerStatements.insert(sql, st);
+    return st;
+}
+
+void FbDatabase::freeLayerStatements()
+{
+    for (IStatement *st : std::as_const(m_layerStatements)) {
+        detail::Status status;
+        try {
+            st->free(status.get());
+        } catch (const FbException &) {
+            st->release();
+        }
+    }
+    m_layerStatements.clear();
 }
 
 void FbDatabase::registerTransaction(FbTransaction *tr)
@@ -448,10 +474,8 @@ void FbTransaction::execSavepointSql(const char *prefix, const QString &name)
         throw FbError(QStringLiteral("Nom de point de sauvegarde invalide : %1").arg(name));
     ensureStarted();
     const QByteArray sql = QByteArray(prefix) + name.toLatin1();
-    call([&](ThrowStatusWrapper *s) {
-        m_db->handle()->execute(s, m_tra, unsigned(sql.size()), sql.constData(), unsigned(m_db->sqlDialect()), nullptr,
-                                nullptr, nullptr, nullptr);
-    });
+    IStatement *st = m_db->layerStatement(sql, this);
+    call([&](ThrowStatusWrapper *s) { st->execute(s, m_tra, nullptr, nullptr, nullptr, nullptr); });
 }
 
 void FbTransaction::savepoint(const QString &name)

@@ -11,6 +11,7 @@
 
 #include "platform/db/FbError.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -18,6 +19,7 @@
 namespace Firebird {
 class IAttachment;
 class ITransaction;
+class IStatement;
 } // namespace Firebird
 
 namespace tlm::db {
@@ -109,8 +111,13 @@ public:
     void registerStatement(FbStatement *st);
     void unregisterStatement(FbStatement *st);
     void transactionEnded(FbTransaction *tr);
+    // A parameterless statement of the layer's own (savepoints), prepared once
+    // per attachment and kept until it closes.
+    Firebird::IStatement *layerStatement(const QByteArray &sql, FbTransaction *tr);
 
 private:
+    void freeLayerStatements();
+
     QString m_name, m_user, m_password, m_role;
     QString m_lcCtype = QStringLiteral("WIN1252");
     int m_dialect = 1;
@@ -121,6 +128,7 @@ private:
     FbTransaction *m_ownDefault = nullptr;
     QList<FbTransaction *> m_transactions;
     QList<FbStatement *> m_statements;
+    QHash<QByteArray, Firebird::IStatement *> m_layerStatements;
 };
 
 // Transaction options. The default is what every module of the suite uses:

@@ -281,6 +281,8 @@ void FbStatement::setParamCheck(bool check)
 void FbStatement::releaseHandles()
 {
     close();
+    releaseInputLayout();
+    m_inDescribed.clear();
     if (m_inMeta) {
         m_inMeta->release();
         m_inMeta = nullptr;
@@ -357,6 +359,16 @@ void FbStatement::describe()
                 m_parsed.names << QString::number(k + 1);
             }
             m_params = QVector<QVariant>(m_parsed.names.size());
+        }
+        const unsigned inCount = m_inMeta->getCount(s);
+        m_inDescribed.resize(int(inCount));
+        for (unsigned k = 0; k < inCount; ++k) {
+            InputSlot &d = m_inDescribed[int(k)];
+            d.type = m_inMeta->getType(s, k) & ~1u;
+            d.scale = m_inMeta->getScale(s, k);
+            d.length = m_inMeta->getLength(s, k);
+            d.charSet = m_inMeta->getCharSet(s, k);
+            d.subType = m_inMeta->getSubType(s, k);
         }
         const unsigned count = m_outMeta->getCount(s);
         m_fields.clear();
@@ -495,19 +507,19 @@ QByteArray FbStatement::buildInput(IMessageMetadata **metaOut)
         QByteArray bytes;
     };
     QVector<Slot> parts(count);
+    QVector<quint32> shape(count * 5);
     detail::Status st;
-    IMetadataBuilder *builder = nullptr;
     try {
-        builder = m_inMeta->getBuilder(st.get());
         for (int k = 0; k < count; ++k) {
             const QVariant v = m_params.at(m_parsed.names.indexOf(m_parsed.positions.at(k)));
             Slot &sl = parts[k];
-            const unsigned described = m_inMeta->getType(st.get(), unsigned(k)) & ~1u;
+            const InputSlot &d = m_inDescribed.at(k);
+            const unsigned described = d.type;
             sl.type = described;
-            sl.scale = m_inMeta->getScale(st.get(), unsigned(k));
-            sl.length = m_inMeta->getLength(st.get(), unsigned(k));
-            sl.charSet = m_inMeta->getCharSet(st.get(), unsigned(k));
-            sl.subType = m_inMeta->getSubType(st.get(), unsigned(k));
+            sl.scale = d.scale;
+            sl.length = d.length;
+            sl.charSet = d.charSet;
+            sl.subType = d.subType;
             sl.null = v.isNull() || !v.isValid();
             const QString name = m_parsed.positions.at(k);
             auto bad = [&]() -> FbError {
@@ -519,13 +531,17 @@ QByteArray FbStatement::buildInput(IMessageMetadata **metaOut)
                     sl.length = 1;
                     sl.charSet = 0;
                 }
-                builder->setType(st.get(), unsigned(k), sl.type);
                 continue;
             }
+            // Texts are sent as VARCHAR of the marker's described length (the
+            // same layout whatever the value), longer only for a longer value,
+            // which the engine then refuses or converts as before.
             auto asText = [&](const QByteArray &bytes, unsigned charSet) {
+                const bool textMarker = described == SQL_TEXT || described == SQL_VARYING;
                 sl.type = SQL_VARYING;
                 sl.bytes = bytes;
-                sl.length = unsigned(qMax<qsizetype>(bytes.size(), 1));
+                sl.length = unsigned(qMax<qsizetype>(qMax<qsizetype>(bytes.size(), 1),
+                                                     textMarker ? qsizetype(d.length) : 0));
                 sl.charSet = charSet;
                 sl.scale = 0;
             };
@@ -655,42 +671,79 @@ QByteArray FbStatement::buildInput(IMessageMetadata **metaOut)
                 asText(textOf(), 0);
                 break;
             }
-            builder->setType(st.get(), unsigned(k), sl.type);
-            if (sl.type == SQL_VARYING) {
-                builder->setLength(st.get(), unsigned(k), sl.length);
-                builder->setCharSet(st.get(), unsigned(k), sl.charSet);
-            } else if (sl.type == SQL_INT64) {
-                builder->setLength(st.get(), unsigned(k), 8);
-                builder->setScale(st.get(), unsigned(k), sl.scale);
-            } else if (sl.type == SQL_DOUBLE) {
-                builder->setLength(st.get(), unsigned(k), 8);
-                builder->setScale(st.get(), unsigned(k), 0);
-            }
         }
-        IMessageMetadata *meta = builder->getMetadata(st.get());
-        builder->release();
-        builder = nullptr;
-        QByteArray buf(int(meta->getMessageLength(st.get())), '\0');
+        for (int k = 0; k < count; ++k) {
+            const Slot &sl = parts.at(k);
+            quint32 *key = shape.data() + 5 * k;
+            key[0] = sl.null ? 1u : 0u;
+            key[1] = sl.type;
+            key[2] = sl.length;
+            key[3] = sl.charSet;
+            key[4] = quint32(sl.scale);
+        }
+        if (!m_inLayout || shape != m_inShape) {
+            releaseInputLayout();
+            IMetadataBuilder *builder = m_inMeta->getBuilder(st.get());
+            try {
+                for (int k = 0; k < count; ++k) {
+                    const Slot &sl = parts.at(k);
+                    builder->setType(st.get(), unsigned(k), sl.type);
+                    if (sl.null)
+                        continue;
+                    if (sl.type == SQL_VARYING) {
+                        builder->setLength(st.get(), unsigned(k), sl.length);
+                        builder->setCharSet(st.get(), unsigned(k), sl.charSet);
+                    } else if (sl.type == SQL_INT64) {
+                        builder->setLength(st.get(), unsigned(k), 8);
+                        builder->setScale(st.get(), unsigned(k), sl.scale);
+                    } else if (sl.type == SQL_DOUBLE) {
+                        builder->setLength(st.get(), unsigned(k), 8);
+                        builder->setScale(st.get(), unsigned(k), 0);
+                    }
+                }
+                m_inLayout = builder->getMetadata(st.get());
+            } catch (...) {
+                builder->release();
+                throw;
+            }
+            builder->release();
+            m_inLength = m_inLayout->getMessageLength(st.get());
+            m_inOffsets.resize(count);
+            m_inNullOffsets.resize(count);
+            for (int k = 0; k < count; ++k) {
+                m_inOffsets[k] = m_inLayout->getOffset(st.get(), unsigned(k));
+                m_inNullOffsets[k] = m_inLayout->getNullOffset(st.get(), unsigned(k));
+            }
+            m_inShape = shape;
+        }
+        QByteArray buf(int(m_inLength), '\0');
         unsigned char *base = reinterpret_cast<unsigned char *>(buf.data());
         for (int k = 0; k < count; ++k) {
             const Slot &sl = parts.at(k);
             const short nullFlag = sl.null ? -1 : 0;
-            std::memcpy(base + meta->getNullOffset(st.get(), unsigned(k)), &nullFlag, sizeof nullFlag);
+            std::memcpy(base + m_inNullOffsets.at(k), &nullFlag, sizeof nullFlag);
             if (sl.null)
                 continue;
-            unsigned char *p = base + meta->getOffset(st.get(), unsigned(k));
+            unsigned char *p = base + m_inOffsets.at(k);
             if (sl.type == SQL_VARYING)
                 putVarying(p, sl.bytes);
             else
                 std::memcpy(p, sl.bytes.constData(), size_t(sl.bytes.size()));
         }
-        *metaOut = meta;
+        *metaOut = m_inLayout;
         return buf;
     } catch (const FbException &e) {
-        if (builder)
-            builder->release();
         detail::rethrow(e);
     }
+}
+
+void FbStatement::releaseInputLayout()
+{
+    if (m_inLayout) {
+        m_inLayout->release();
+        m_inLayout = nullptr;
+    }
+    m_inShape.clear();
 }
 
 void FbStatement::execute()
@@ -701,15 +754,6 @@ void FbStatement::execute()
     tr->ensureStarted();
     IMessageMetadata *inMeta = nullptr;
     QByteArray inBuf = buildInput(&inMeta);
-    struct MetaGuard
-    {
-        IMessageMetadata *m;
-        ~MetaGuard()
-        {
-            if (m)
-                m->release();
-        }
-    } guard{inMeta};
     m_affected = 0;
     for (QVariant &v : m_row)
         v = QVariant();

@@ -174,7 +174,10 @@ public:
 private:
     void ensurePrepared();
     void describe();
+    // The input message of the current values; *meta stays the statement's
+    // (not to be released by the caller).
     QByteArray buildInput(Firebird::IMessageMetadata **meta);
+    void releaseInputLayout();
     void decodeRow();
 
     FbDatabase *m_db = nullptr;
@@ -189,6 +192,22 @@ private:
     Firebird::IStatement *m_stmt = nullptr;
     Firebird::IResultSet *m_rs = nullptr;
     Firebird::IMessageMetadata *m_inMeta = nullptr;
+    // The markers as the engine describes them, and the input message layout
+    // last built from them: kept while the values keep the same shape (type,
+    // length, character set, scale and null of every marker).
+    struct InputSlot
+    {
+        unsigned type = 0;
+        int scale = 0;
+        unsigned length = 0;
+        unsigned charSet = 0;
+        int subType = 0;
+    };
+    QVector<InputSlot> m_inDescribed;
+    QVector<quint32> m_inShape;
+    Firebird::IMessageMetadata *m_inLayout = nullptr;
+    QVector<unsigned> m_inOffsets, m_inNullOffsets;
+    unsigned m_inLength = 0;
     Firebird::IMessageMetadata *m_outMeta = nullptr;
     unsigned m_type = 0;
     QVector<FbField> m_fields;

@@ -23,6 +23,7 @@ private slots:
     void twoTransactionsOneAttachment();
     void retainingAndSavepoints();
     void typesRoundTrip();
+    void valuesChangingShapeBetweenRuns();
     void win1252Column();
     void textCutToColumnWidth();
     void proceduresAndGenerators();
@@ -171,6 +172,23 @@ void TestStatement::retainingAndSavepoints()
     // Savepoint names are identifiers of the code, never outside text.
     QVERIFY_THROWS_EXCEPTION(FbError, tr.savepoint("S1; drop table T"));
 
+    // The same savepoint again in another transaction of the attachment, and
+    // after the attachment was closed and opened again.
+    for (int run = 0; run < 2; ++run) {
+        FbTransaction other(&t.db);
+        FbStatement add(&t.db, &other);
+        add.setSql("insert into T values (:A)");
+        add.execute({10 + run});
+        other.savepoint("S1");
+        add.execute({20 + run});
+        other.rollbackToSavepoint("S1");
+        other.releaseSavepoint("S1");
+        other.commit();
+        t.db.close();
+        t.db.open();
+    }
+    QCOMPARE(t.column("select A from T order by A"), (QVariantList{1, 10, 11}));
+
     // An open cursor is closed by a hard commit, kept by commit-retaining.
     FbStatement sel(&t.db, &tr);
     sel.setSql("select A from T");
@@ -249,6 +267,56 @@ void TestStatement::typesRoundTrip()
     FbStatement d(&t.db, &tr);
     d.setSql("select D from T where K=3");
     QCOMPARE(d.executeScalar().toDateTime().date(), QDate(2024, 12, 25));
+    tr.commit();
+}
+
+void TestStatement::valuesChangingShapeBetweenRuns()
+{
+    // One prepared insert run row after row with values of other lengths,
+    // nulls, texts for numbers and a refused value in between: every row
+    // stored as given.
+    TestDb t({"create table T (K integer, V varchar(10), C char(3), N numeric(9,2), D date)"});
+    FbTransaction tr(&t.db);
+    FbStatement ins(&t.db, &tr);
+    ins.setSql("insert into T values (:K, :V, :C, :N, :D)");
+    struct Row
+    {
+        QVariant v, c, n, d;
+        QString stored; // V|C|N|D as read back, "-" for null
+    };
+    const QList<Row> rows = {
+        {"a", "x", 1.5, QDate(2024, 9, 2), "a|x  |1.5|2024-09-02"},
+        {QVariant(), QVariant(), QVariant(), QVariant(), "-|-|-|-"},
+        {"abcdefghij", "xyz", "12.25", "03/09/2024", "abcdefghij|xyz|12.25|2024-09-03"},
+        {"", "", 7, QVariant(), "|   |7|-"},
+        {QString::fromUtf8("éè"), "y", QVariant(), QDate(2024, 9, 4), QString::fromUtf8("éè|y  |-|2024-09-04")},
+    };
+    int k = 0;
+    for (const Row &r : rows) {
+        ins.execute({++k, r.v, r.c, r.n, r.d});
+        if (k == 2) {
+            // Too long for the column: refused by the engine, nothing stored,
+            // the statement still good for the next row.
+            QVERIFY_THROWS_EXCEPTION(FbError, ins.execute({99, "abcdefghijk", "x", 1, QVariant()}));
+        }
+    }
+    tr.commit();
+    FbStatement sel(&t.db, &tr);
+    sel.setSql("select V, C, N, D from T order by K");
+    sel.execute();
+    for (const Row &r : rows) {
+        QVERIFY(sel.next());
+        QStringList got;
+        for (int c = 0; c < 4; ++c) {
+            const QVariant v = sel.value(c);
+            got << (v.isNull() ? QStringLiteral("-")
+                    : c == 3   ? v.toDateTime().date().toString(Qt::ISODate)
+                    : c == 2   ? QString::number(v.toDouble())
+                               : v.toString());
+        }
+        QCOMPARE(got.join('|'), r.stored);
+    }
+    QVERIFY(!sel.next());
     tr.commit();
 }
 
