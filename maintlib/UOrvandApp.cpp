@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <future>
+
 namespace maint {
 
 using tlm::ui::MessageService;
@@ -376,6 +378,38 @@ void TOrvandAppBackup::RunBackup(const QString &folder)
     Volume = 1;
     Aborted = Cancelled = false;
     ZipName.clear();
+    // The catalogue is attached while the database tool and the compression
+    // work, on the other processor; the history is written once the image is
+    // complete. A failure to attach is met again, and reported, then. A
+    // backup that ends without its history leaves the catalogue detached.
+    struct CatalogueAttach
+    {
+        TOrvandAppBackup *self;
+        std::future<void> attached;
+        bool recorded = false;
+        void start()
+        {
+            attached = std::async(std::launch::async, [s = self] {
+                try {
+                    s->m_svg.Connect(*s->Params);
+                } catch (...) {
+                    s->m_svg.Disconnect();
+                }
+            });
+        }
+        void wait()
+        {
+            if (attached.valid())
+                attached.get();
+        }
+        ~CatalogueAttach()
+        {
+            wait();
+            if (!recorded)
+                self->m_svg.Disconnect();
+        }
+    } catalogue{this, {}};
+    const bool catalogueBackup = Kind == 2 && Code.compare(kSvgCode, Qt::CaseInsensitive) == 0;
     Drive = ExtractFileDrive(folder);
     if (!IsBlank(folder) && DriveType(Drive) == DRIVE_REMOVABLE) {
         const auto letter = tlm::machine::Drives::letterOf(Drive);
@@ -384,6 +418,8 @@ void TOrvandAppBackup::RunBackup(const QString &folder)
         if (kb <= 1500 && !AskBlankDisk(Drive))
             return;
     }
+    if (!catalogueBackup)
+        catalogue.start();
     try {
         for (const TDMSvgBase *b : *this) {
             const QString image =
@@ -435,10 +471,13 @@ void TOrvandAppBackup::RunBackup(const QString &folder)
         if (removable && !WriteVolumes(zipFile))
             return;
 
-        if (Kind == 2 && Code.compare(kSvgCode, Qt::CaseInsensitive) == 0)
+        catalogue.wait();
+        if (catalogueBackup) {
             m_svg.Disconnect(); // the catalogue itself is about to be rebuilt
-        else
+        } else {
             Record("B", Kind == 2 ? Comment + " - Sauvegarde" : Comment, ZipName);
+            catalogue.recorded = true;
+        }
         KeepLogs("SVG");
         if (!Silent)
             MessageService::showInformation("Sauvegarde effectuée.");

@@ -63,6 +63,13 @@ QString info(const QString &app)
            "COMMENT=\r\n";
 }
 
+// A backup set that tells whether its catalogue is still attached.
+struct BackupProbe : TOrvandAppBackup
+{
+    using TOrvandAppBackup::TOrvandAppBackup;
+    bool catalogueAttached() const { return m_svg.Connected(); }
+};
+
 } // namespace
 
 class TestOrvandApp : public QObject
@@ -116,10 +123,11 @@ void TestOrvandApp::backupChangeRestore()
     m->main().attach();
     const int id = m->main().addPupil({});
     m->main().detach();
-    TOrvandAppBackup backup(&m->params(), module("TELMORA"));
+    BackupProbe backup(&m->params(), module("TELMORA"));
     backup.Comment = "avant la rentrée";
     backup.RunBackup("");
     QCOMPARE(MessageService::transcript().last().text, QString("Sauvegarde effectuée."));
+    QVERIFY(!backup.catalogueAttached());
     QCOMPARE(backup.ZipName, kSvgFolder + "\\26040301.zip");
     QCOMPARE(zipNames(backup.ZipName), QStringList({"telmora.gbk", "iNFO.TXT"}));
     QVERIFY(!DirectoryExists(TempFolder() + "\\SvgBck"));
@@ -339,7 +347,7 @@ void TestOrvandApp::refusedImages()
 void TestOrvandApp::silentFailureRaises()
 {
     QVERIFY(m->registerApplication("PERDUE", {"C:\\WinData\\Perdue\\p.gdb"}));
-    TOrvandAppBackup backup(&m->params(), module("PERDUE"));
+    BackupProbe backup(&m->params(), module("PERDUE"));
     backup.Silent = true;
     try {
         backup.RunBackup("");
@@ -348,6 +356,8 @@ void TestOrvandApp::silentFailureRaises()
         QCOMPARE(e.Message(), QString("Erreur lors du backup de la base C:\\WinData\\Perdue\\p.gdb\r\n"
                                       "Fichier à sauvegarder introuvable"));
     }
+    // The catalogue attached during the backup is let go with it.
+    QVERIFY(!backup.catalogueAttached());
     QCOMPARE(catalogueCount("1=1"), 0);
     QVERIFY(!DirectoryExists("C:\\WinData\\Svg\\PERDUE") ||
             QDir(NativePath("C:\\WinData\\Svg\\PERDUE")).entryList({"*.zip"}).isEmpty());
