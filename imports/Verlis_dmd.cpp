@@ -145,8 +145,8 @@ QString otherGuardianUpdate(bool second, int slot)
 }
 
 // The write of a pupil's F_EAP row: its address columns, its telephone or
-// both, into the row it has (known) or a new one.
-QString pupilAddressSql(bool known, bool address, bool phone)
+// both, into the row it has or a new one.
+QString pupilAddressSql(bool address, bool phone)
 {
     QStringList columns;
     if (address)
@@ -154,16 +154,10 @@ QString pupilAddressSql(bool known, bool address, bool phone)
                 << QStringLiteral("EAPDCOM") << QStringLiteral("EAPLCOM");
     if (phone)
         columns << QStringLiteral("EAPTEL");
-    if (known) {
-        QStringList sets;
-        for (const QString &c : columns)
-            sets << c + QStringLiteral("=:") + c;
-        return QStringLiteral("update F_EAP set ") + sets.join(QLatin1Char(',')) +
-               QStringLiteral(" where ELENOET=:ELENOET and UAARNE=:UAARNE");
-    }
     columns << QStringLiteral("ELENOET") << QStringLiteral("UAARNE");
-    return QStringLiteral("insert into F_EAP (") + columns.join(QLatin1Char(',')) + QStringLiteral(") values (:") +
-           columns.join(QStringLiteral(",:")) + QStringLiteral(")");
+    return QStringLiteral("update or insert into F_EAP (") + columns.join(QLatin1Char(',')) +
+           QStringLiteral(") values (:") + columns.join(QStringLiteral(",:")) +
+           QStringLiteral(") matching (ELENOET,UAARNE)");
 }
 
 // One prepared statement of the import, cutting outside text to its columns.
@@ -432,6 +426,8 @@ VerlisResult TdmdVERLIS::execute(const VerlisObserver &o)
 {
     openLog();
     m_persReady = false;
+    m_resp.clear();
+    m_persons.clear();
     // Statements prepared for this run go with it, whatever its end.
     struct ForgetStatements
     {
@@ -859,11 +855,7 @@ void TdmdVERLIS::importEleve(const Eleve &e, QHash<QString, Pupil> &pupils)
                            blank(a.CODE_COMMUNE_INSEE()) && blank(a.CODE_DEPARTEMENT()) && blank(a.LIBELLE_POSTAL()));
     const bool phone = !(blank(e.TEL_PERSONNEL()) && blank(e.TEL_PORTABLE()) && blank(e.TEL_PROFESSIONNEL()));
     if (address || phone) {
-        const bool known =
-            !firstValue(QStringLiteral("select ELENOET from F_EAP where ELENOET=:elenoet and UAARNE=:uaarne"),
-                        {noet, m_rne})
-                 .isNull();
-        FbStatement &eap = sql(pupilAddressSql(known, address, phone));
+        FbStatement &eap = sql(pupilAddressSql(address, phone));
         if (address) {
             eap.setParam(QStringLiteral("EAPADRE"), txt(a.LIGNE1_ADRESSE(), 32));
             eap.setParam(QStringLiteral("EAPCCOM"), txt(right(a.CODE_COMMUNE_INSEE(), 3)));
@@ -881,6 +873,8 @@ void TdmdVERLIS::importEleve(const Eleve &e, QHash<QString, Pupil> &pupils)
 
     // The link the guardians need, once the pupil is written.
     m_insResp->execute({eleveId, p.eleid});
+    if (!m_resp.contains(eleveId))
+        m_resp.insert(eleveId, RespLink{p.eleid, {}});
     pupils.insert(elenoet, p);
 }
 
@@ -932,17 +926,26 @@ void TdmdVERLIS::phasePersonnes(const VerlisObserver &o)
 
 namespace {
 
-// A row of PERS (trimmed texts) or an empty map when the person is unknown.
-QVariantMap personRow(FbStatement &sel, int personneId)
+// PERS as the persons phase left it: each person's row (trimmed texts, null
+// read as ""), the first row of a number when the export repeats it.
+QHash<int, QVariantMap> personRows(db::FbDatabase *db, FbTransaction &tr)
 {
-    QVariantMap row;
-    sel.setParam(QStringLiteral("PERSONNE_ID"), personneId);
+    QHash<int, QVariantMap> rows;
+    FbStatement sel(db, &tr);
+    sel.setSql(QStringLiteral("select * from PERS"));
     sel.execute();
-    if (sel.next())
+    while (sel.next()) {
+        if (sel.value(0).isNull())
+            continue;
+        const int id = sel.value(0).toInt();
+        if (rows.contains(id))
+            continue;
+        QVariantMap row;
         for (int i = 0; i < sel.fieldCount(); ++i)
             row.insert(sel.field(i).name, sel.value(i).isNull() ? QString() : sel.value(i).toString().trimmed());
-    sel.close();
-    return row;
+        rows.insert(id, row);
+    }
+    return rows;
 }
 
 } // namespace
@@ -952,10 +955,7 @@ void TdmdVERLIS::phaseResponsables(const VerlisObserver &o)
 {
     const auto list = m_eleves.DONNEES().RESPONSABLES();
     m_db->execute(QStringLiteral("delete from F_ERE where UAARNE=:UAARNE"), {m_rne}, &IBtrnImport);
-    m_selPers =
-        std::make_unique<Sql>(m_db, &IBtrnPers, QStringLiteral("select * from PERS where PERSONNE_ID=:PERSONNE_ID"));
-    m_selResp = std::make_unique<Sql>(m_db, &IBtrnResp,
-                                      QStringLiteral("select TELMORA_ID,ERENO from RESP where ELEVE_ID=:ELEVE_ID"));
+    m_persons = personRows(m_db, IBtrnPers);
     m_updResp = std::make_unique<Sql>(
         m_db, &IBtrnResp,
         QStringLiteral("update RESP set ERENO=:ERENO,PERSONNE_ID=:PERSONNE_ID where ELEVE_ID=:ELEVE_ID"));
@@ -995,7 +995,7 @@ void TdmdVERLIS::mainGuardian(const ResponsableEleve &r)
     const int personneId = r.PERSONNE_ID();
     const int eleveId = r.ELEVE_ID();
     const bool contact = r.PERS_CONTACT() == 1;
-    const QVariantMap pers = personRow(*m_selPers, personneId);
+    const QVariantMap pers = m_persons.value(personneId);
     auto f = [&](const char *name) { return pers.value(QLatin1String(name)).toString(); };
     const int ereno = newPersonId();
     const QString town = orElse(f("LIBELLE_POSTAL"), f("COMMUNE_ETRANGERE"));
@@ -1010,15 +1010,12 @@ void TdmdVERLIS::mainGuardian(const ResponsableEleve &r)
                  contact ? txt(phoneDigits(orElse(f("TEL_PERSONNEL"), f("TEL_PORTABLE")))) : none,
                  contact ? txt(phoneDigits(f("TEL_PROFESSIONNEL"))) : none, contact ? txt(r.CODE_PARENTE(), 1) : none});
 
-    m_selResp->setParam(QStringLiteral("ELEVE_ID"), eleveId);
-    m_selResp->execute();
-    const bool linked = m_selResp->next() && !m_selResp->value(0).isNull();
-    const QVariant telmoraId = linked ? m_selResp->value(0) : QVariant();
-    m_selResp->close();
-    if (linked) {
+    const auto link = m_resp.find(eleveId);
+    if (link != m_resp.end() && !link->telmoraId.isNull()) {
         sql(QStringLiteral("update F_ELE set ERENO=:ERENO, ELELI=:ELELI where ELEID=:ELEID and UAARNE=:UAARNE"))
-            .execute({ereno, txt(r.CODE_PARENTE(), 1), telmoraId, m_rne});
+            .execute({ereno, txt(r.CODE_PARENTE(), 1), link->telmoraId, m_rne});
         m_updResp->execute({ereno, personneId, eleveId});
+        link->ereno = ereno;
     }
 }
 
@@ -1028,16 +1025,10 @@ void TdmdVERLIS::otherGuardian(const ResponsableEleve &r)
     const int eleveId = r.ELEVE_ID();
     const int respLegal = r.RESP_LEGAL();
     const bool contact = r.PERS_CONTACT() == 1;
-    const QVariantMap pers = personRow(*m_selPers, personneId);
+    const QVariantMap pers = m_persons.value(personneId);
     auto f = [&](const char *name) { return pers.value(QLatin1String(name)).toString(); };
-    m_selResp->setParam(QStringLiteral("ELEVE_ID"), eleveId);
-    m_selResp->execute();
-    QVariant telmoraId, ereno;
-    if (m_selResp->next()) {
-        telmoraId = m_selResp->value(0);
-        ereno = m_selResp->value(1);
-    }
-    m_selResp->close();
+    const RespLink link = m_resp.value(eleveId);
+    const QVariant telmoraId = link.telmoraId, ereno = link.ereno;
     if (ereno.isNull())
         return; // the pupil has no main guardian to attach the person to
 
@@ -1089,10 +1080,10 @@ void TdmdVERLIS::otherGuardian(const ResponsableEleve &r)
 void TdmdVERLIS::releaseWorkStatements()
 {
     m_insResp.reset();
-    m_selResp.reset();
     m_updResp.reset();
     m_insPers.reset();
-    m_selPers.reset();
+    m_resp.clear();
+    m_persons.clear();
 }
 
 // Phase 9: the work tables go; a failure is only reported.

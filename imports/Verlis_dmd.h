@@ -105,6 +105,12 @@ private:
         int eleid = 0;
         QVariant sexe, meflcf, meflcm, etocodAd;
     };
+    // What RESP holds for an export's pupil: TELMORA's number, and the main
+    // guardian's row once written.
+    struct RespLink
+    {
+        QVariant telmoraId, ereno;
+    };
 
     std::unique_ptr<xml::XmlDocument> loadDocument(const QString &suffix, const QString &root, QString *missing);
     QString checkDocument(const verlis::Parametres &p, const QString &year, const QString &fileSuffix) const;
@@ -160,7 +166,13 @@ private:
     // What the pupils phase read once: establishments found, training modules by code.
     QSet<QString> m_knownEto;
     QHash<QString, MefLabels> m_mefs;
-    std::unique_ptr<db::FbStatement> m_insResp, m_selResp, m_updResp, m_insPers, m_selPers;
+    std::unique_ptr<db::FbStatement> m_insResp, m_updResp, m_insPers;
+    // RESP and PERS as this run wrote them, read back once (PERS) or kept
+    // beside every write (RESP): the guardians phases look them up here
+    // rather than by a statement per guardian. Keyed by the export's
+    // numbers; the first row of a number, as a lookup of the table finds it.
+    QHash<int, RespLink> m_resp;
+    QHash<int, QVariantMap> m_persons;
 };
 
 } // namespace tlm::imports
