@@ -12,6 +12,8 @@ const FontSpec kLabel{QStringLiteral("Arial"), 10, true};
 const FontSpec kText{QStringLiteral("Arial"), 10};
 constexpr double kWidth = 197;
 constexpr double kLine = 6;
+// Room between a box's top rule and the caption written inside it.
+constexpr double kBoxInset = 1.5;
 
 QString day(const QDate &d)
 {
@@ -57,6 +59,14 @@ struct Writer
         field(fieldName, x + labelWidth, valueWidth);
     }
     void next(double step = kLine) { y += step; }
+    // A ruled box from the current line, its caption inside, under the top
+    // rule and clear of the sides.
+    void box(const QString &tag, double x, double w, double h, const QString &captionTag, const QString &caption,
+             Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop)
+    {
+        band.add(boxElement(tag, QRectF(x, y, w, h)));
+        band.add(textElement(captionTag, QRectF(x + 2, y + kBoxInset, w - 4, 5), caption, kLabel, align));
+    }
     // Labelled fields one under the other, then `after` below the last.
     void labelledLines(std::initializer_list<std::pair<QString, const char *>> lines, double x, double labelWidth,
                        double after)
@@ -179,8 +189,7 @@ ReportDefinition exemptionFormDefinition()
     w.text(QStringLiteral("Titre"), 0, QStringLiteral("DISPENSE PONCTUELLE ETABLIE PAR L'INFIRMIER(ERE)"), kTitle,
            kWidth, Qt::AlignHCenter | Qt::AlignTop);
     w.next(14);
-    w.band.add(boxElement(QStringLiteral("Cachet"), QRectF(0, w.y, 85, 32)));
-    w.text(QStringLiteral("lblCachet"), 2, QStringLiteral("CACHET DE L'ETABLISSEMENT"), kLabel, 81);
+    w.box(QStringLiteral("Cachet"), 0, 85, 32, QStringLiteral("lblCachet"), QStringLiteral("CACHET DE L'ETABLISSEMENT"));
     w.text(QStringLiteral("lblInfirmier"), 105, QStringLiteral("L'INFIRMIER(ERE) DE L'ETABLISSEMENT"), kLabel, 92);
     w.next(10);
     w.text(QStringLiteral("lblA"), 105, QStringLiteral("à"), kLabel, 92);
@@ -265,16 +274,15 @@ ReportDefinition parentNoticeDefinition(const NoticeSettings &settings)
            Qt::AlignHCenter | Qt::AlignTop);
     w.next(12);
     // The establishment under its stamp.
-    w.band.add(boxElement(QStringLiteral("Cachet"), QRectF(0, w.y, 90, 36)));
-    w.text(QStringLiteral("lblCachet"), 2, QStringLiteral("CACHET DE L'ETABLISSEMENT"), kLabel, 86);
-    w.next(5);
+    w.box(QStringLiteral("Cachet"), 0, 90, 36, QStringLiteral("lblCachet"), QStringLiteral("CACHET DE L'ETABLISSEMENT"));
+    w.next(kBoxInset + 5);
     w.text(QStringLiteral("lblEcole"), 2, QStringLiteral("OU DE L'ECOLE"), kLabel, 86);
     w.next(7);
     for (const char *f : {"UAADNP", "UAASIG", "UAAADR", "UAALDS"}) {
         w.field(QString::fromLatin1(f), 2, 86);
         w.next(5);
     }
-    w.next(8);
+    w.next(8 - kBoxInset);
     w.text(QStringLiteral("lblSuite"), 0, QStringLiteral("Suite au dépistage infirmier"), kText, 60);
     w.next();
     w.identity({.nameLabel = QStringLiteral("de :"),
@@ -307,9 +315,8 @@ ReportDefinition parentNoticeDefinition(const NoticeSettings &settings)
     w.next(8);
     w.text(QStringLiteral("lblSignature"), 120, QStringLiteral("SIGNATURE"), kLabel, 77);
     w.next(20);
-    w.band.add(boxElement(QStringLiteral("BoiteReponse"), QRectF(0, w.y, kWidth, 40)));
-    w.text(QStringLiteral("lblBoiteReponse"), 0, QStringLiteral("REPONSE DE LA FAMILLE OU DU MEDECIN"), kLabel, kWidth,
-           Qt::AlignHCenter | Qt::AlignTop);
+    w.box(QStringLiteral("BoiteReponse"), 0, kWidth, 40, QStringLiteral("lblBoiteReponse"),
+          QStringLiteral("REPONSE DE LA FAMILLE OU DU MEDECIN"), Qt::AlignHCenter | Qt::AlignTop);
     w.next(44);
     w.text(QStringLiteral("lblCorrespondance"), 0,
            QStringLiteral("Correspondance à faire parvenir à l'infirmier(ère) :"), kLabel);

@@ -4,6 +4,7 @@
 // "Annuler", and the three printed documents.
 
 #include "PassageScene.h"
+#include "reports/PagePrints.h"
 
 #include "platform/ui/MaskedDateEdit.h"
 #include "platform/ui/MaskedTimeEdit.h"
@@ -106,6 +107,41 @@ class TestPagesFrm : public QObject
     Q_OBJECT
 private slots:
     void init() { MessageService::setRecording(true); }
+
+    // The boxes of the exemption form and of the notice to the parents hold
+    // their captions and contents clear of their rules.
+    void boxesHoldTheirCaptions_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QStringList>("inside");
+        QTest::newRow("exemption stamp") << "exemption" << "Cachet" << QStringList{"lblCachet"};
+        QTest::newRow("notice stamp") << "notice" << "Cachet"
+                                      << QStringList{"lblCachet", "lblEcole", "UAADNP", "UAASIG", "UAAADR", "UAALDS"};
+        QTest::newRow("notice reply") << "notice" << "BoiteReponse" << QStringList{"lblBoiteReponse"};
+    }
+    void boxesHoldTheirCaptions()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, box);
+        QFETCH(QStringList, inside);
+        const report::ReportDefinition def = document == QLatin1String("exemption")
+                                                 ? reports::exemptionFormDefinition()
+                                                 : reports::parentNoticeDefinition(reports::NoticeSettings::current());
+        QHash<QString, QRectF> rects;
+        for (const report::Element &e : def.detail.elements)
+            rects.insert(e.tag, e.rectMm);
+        QVERIFY(rects.contains(box));
+        const QRectF frame = rects.value(box);
+        for (const QString &tag : inside) {
+            QVERIFY2(rects.contains(tag), qPrintable(tag));
+            const QRectF r = rects.value(tag);
+            // A text line is 5 mm high, its letters about 3.5 mm from its top.
+            QVERIFY2(r.top() >= frame.top() + 1 && r.top() + 4 <= frame.bottom() && r.left() >= frame.left() + 1 &&
+                         r.right() <= frame.right() - 1,
+                     qPrintable(tag));
+        }
+    }
 
     // Clicks on the delivered types and the two boxes: the boxes, the groups
     // shown and the refusal.
