@@ -258,26 +258,34 @@ void setupPdfWriter(QPdfWriter &writer, const PageModel &model)
     writer.setTitle(model.name);
 }
 
+void paintPages(QPainter &p, const PageModel &model, int fromPage, int toPage, double scale,
+                const std::function<bool()> &newPage, RenderTrace *trace)
+{
+    const int first = fromPage > 0 ? fromPage - 1 : 0;
+    const int last = toPage > 0 ? std::min(toPage, model.pageCount()) - 1 : model.pageCount() - 1;
+    for (int i = first; i <= last; ++i) {
+        if (i > first && !newPage())
+            break;
+        paintPage(p, model, i, scale, QPointF(), trace);
+    }
+}
+
+bool writePdf(QPdfWriter &writer, const PageModel &model, int fromPage, int toPage, RenderTrace *trace)
+{
+    QPainter p;
+    if (!p.begin(&writer))
+        return false;
+    paintPages(p, model, fromPage, toPage, writer.logicalDpiX() / model.dpi, [&] { return writer.newPage(); },
+               trace);
+    return p.end();
+}
+
 bool exportPdf(const PageModel &model, const QString &path, QString *error, RenderTrace *trace, int fromPage,
                int toPage)
 {
     QPdfWriter writer(path);
     setupPdfWriter(writer, model);
-    QPainter p;
-    if (!p.begin(&writer)) {
-        if (error)
-            *error = QStringLiteral("Impossible d'écrire le fichier %1").arg(QFileInfo(path).fileName());
-        return false;
-    }
-    const int first = fromPage > 0 ? fromPage - 1 : 0;
-    const int last = toPage > 0 ? std::min(toPage, model.pageCount()) - 1 : model.pageCount() - 1;
-    const double scale = writer.logicalDpiX() / model.dpi;
-    for (int i = first; i <= last; ++i) {
-        if (i > first)
-            writer.newPage();
-        paintPage(p, model, i, scale, QPointF(), trace);
-    }
-    if (!p.end()) {
+    if (!writePdf(writer, model, fromPage, toPage, trace)) {
         if (error)
             *error = QStringLiteral("Impossible d'écrire le fichier %1").arg(QFileInfo(path).fileName());
         return false;

@@ -105,17 +105,11 @@ PrintResult ReportPrinter::print(const PageModel &model, const PrintOptions &opt
     setupPrinter(printer, model);
     if (options.showDialog && !runDialog(printer, options.dialogCaption, options.parent))
         return PrintResult::Cancelled;
-    const int first = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
-    const int last = printer.toPage() > 0 ? std::min(printer.toPage(), model.pageCount()) - 1 : model.pageCount() - 1;
     QPainter p;
     if (!p.begin(&printer))
         return fail(QStringLiteral("the printer cannot start"));
-    const double scale = printer.logicalDpiX() / model.dpi;
-    for (int i = first; i <= last; ++i) {
-        if (i > first && !printer.newPage())
-            break;
-        paintPage(p, model, i, scale, QPointF(), options.trace);
-    }
+    paintPages(p, model, printer.fromPage(), printer.toPage(), printer.logicalDpiX() / model.dpi,
+               [&] { return printer.newPage(); }, options.trace);
     const bool ended = p.end();
     if (!ended || printer.printerState() == QPrinter::Error)
         return fail(QStringLiteral("the printer reported an error"));
@@ -144,20 +138,10 @@ PrintResult ReportPrinter::printToFolder(const PageModel &model, int fromPage, i
         {
             QPdfWriter writer(&pdf);
             setupPdfWriter(writer, model);
-            QPainter p;
-            if (!p.begin(&writer)) {
+            if (!writePdf(writer, model, fromPage, toPage, trace)) {
                 pdf.remove();
                 return fail(QStringLiteral("folder printer: cannot write %1").arg(pdf.fileName()));
             }
-            const int first = fromPage > 0 ? fromPage - 1 : 0;
-            const int last = toPage > 0 ? std::min(toPage, model.pageCount()) - 1 : model.pageCount() - 1;
-            const double scale = writer.logicalDpiX() / model.dpi;
-            for (int i = first; i <= last; ++i) {
-                if (i > first)
-                    writer.newPage();
-                paintPage(p, model, i, scale, QPointF(), trace);
-            }
-            p.end();
         }
         pdf.close();
         if (pdf.error() != QFileDevice::NoError || !model.writeJson(base + QStringLiteral(".json")))
