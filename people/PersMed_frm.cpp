@@ -52,9 +52,8 @@ QTableView *persMedGrid(TdmdPersMed *dmd, std::unique_ptr<db::FbTableModel> &mod
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     model = std::make_unique<db::FbTableModel>(&dmd->IBdtsPersMed);
-    model->addColumn(QStringLiteral("MIFNOM"), QStringLiteral("Nom"), 30);
-    model->addColumn(QStringLiteral("MIFPRE"), QStringLiteral("Prénom"), 30);
-    model->addColumn(QStringLiteral("PROFESSION"), QStringLiteral("Profession"), 30);
+    for (const auto &[field, title] : {std::pair{"MIFNOM", "Nom"}, {"MIFPRE", "Prénom"}, {"PROFESSION", "Profession"}})
+        model->addColumn(QString::fromLatin1(field), QString::fromUtf8(title), 30);
     grid->setModel(model.get());
     ui::styleGrid(grid);
     ui::keepColumnsFitted(grid);
