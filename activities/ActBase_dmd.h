@@ -124,55 +124,19 @@ private:
     std::map<int, std::unique_ptr<db::FbDataSet>> m_sets;
 };
 
-// The module of each window.
-class TdmdActAE : public TdmdActBase
+// The module of each window: the base bound to its group of kinds.
+template <ActGroup Group>
+class TdmdActOf : public TdmdActBase
 {
-    Q_OBJECT
 public:
-    TdmdActAE(core::TdmdMain *main, int mifId, QObject *parent = nullptr)
-        : TdmdActBase(ActGroup::AE, main, mifId, parent)
-    {}
+    TdmdActOf(core::TdmdMain *main, int mifId, QObject *parent = nullptr) : TdmdActBase(Group, main, mifId, parent) {}
 };
-class TdmdActRE : public TdmdActBase
-{
-    Q_OBJECT
-public:
-    TdmdActRE(core::TdmdMain *main, int mifId, QObject *parent = nullptr)
-        : TdmdActBase(ActGroup::RE, main, mifId, parent)
-    {}
-};
-class TdmdActMPDA : public TdmdActBase
-{
-    Q_OBJECT
-public:
-    TdmdActMPDA(core::TdmdMain *main, int mifId, QObject *parent = nullptr)
-        : TdmdActBase(ActGroup::MPDA, main, mifId, parent)
-    {}
-};
-class TdmdActReunion : public TdmdActBase
-{
-    Q_OBJECT
-public:
-    TdmdActReunion(core::TdmdMain *main, int mifId, QObject *parent = nullptr)
-        : TdmdActBase(ActGroup::Reunion, main, mifId, parent)
-    {}
-};
-class TdmdActFormation : public TdmdActBase
-{
-    Q_OBJECT
-public:
-    TdmdActFormation(core::TdmdMain *main, int mifId, QObject *parent = nullptr)
-        : TdmdActBase(ActGroup::Formation, main, mifId, parent)
-    {}
-};
-class TdmdActDivers : public TdmdActBase
-{
-    Q_OBJECT
-public:
-    TdmdActDivers(core::TdmdMain *main, int mifId, QObject *parent = nullptr)
-        : TdmdActBase(ActGroup::Divers, main, mifId, parent)
-    {}
-};
+using TdmdActAE = TdmdActOf<ActGroup::AE>;
+using TdmdActRE = TdmdActOf<ActGroup::RE>;
+using TdmdActMPDA = TdmdActOf<ActGroup::MPDA>;
+using TdmdActReunion = TdmdActOf<ActGroup::Reunion>;
+using TdmdActFormation = TdmdActOf<ActGroup::Formation>;
+using TdmdActDivers = TdmdActOf<ActGroup::Divers>;
 
 // Tells open windows that the projects changed (a project window saved).
 class ActNotifier : public QObject

@@ -79,16 +79,8 @@ PersonListConfig TdmdEleve::listConfig()
          QStringLiteral("Echec du tri par fiche pathologie")},
         {true, QStringLiteral("T.VACCIN desc,") + byName, nom, QStringLiteral("Liste triée par fiche vaccin"),
          QStringLiteral("Echec du tri par fiche vaccin")},
-        {true, QStringLiteral("T.ACCIDENT desc,") + byName, nom,
-         QStringLiteral("Liste triée par nombre décroissant d'accidents pour l'année en cours"),
-         QStringLiteral("Echec du tri par nombre d'accidents pour l'année en cours")},
-        {true, QStringLiteral("T.HISTO desc,") + byName, nom,
-         QStringLiteral("Liste triée par nombre décroissant de passages pour l'année en cours"),
-         QStringLiteral("Echec du tri par nombre de passages pour l'année en cours")},
-        {true, QStringLiteral("T.ANNPREC desc,") + byName, nom,
-         QStringLiteral("Liste triée par nombre décroissant de passages des années précédentes"),
-         QStringLiteral("Echec du tri par nombre de passages des années précédentes")},
     };
+    c.sorts += countSorts(byName, nom);
     c.openFailure = QStringLiteral("Impossible d'accéder aux informations des élèves");
     c.fillFailure = QStringLiteral("Erreur pendant le remplissage la table temporaire");
     c.emptyFailure = QStringLiteral("Erreur pendant le vidage de la table temporaire");
@@ -156,10 +148,8 @@ void TdmdEleve::bindWorkRow(FbStatement &st, int id, const PersonIndicators &ind
     st.setParam(QStringLiteral("FICHPAT"), ind.fichpat);
     st.setParam(QStringLiteral("FICHINF"), ind.fichinf);
     st.setParam(QStringLiteral("VACCIN"), ind.vaccin);
-    st.setParam(QStringLiteral("HISTO"), ind.histo);
-    st.setParam(QStringLiteral("ACCIDENT"), ind.accident);
-    st.setParam(QStringLiteral("ANNPREC"), ind.annprec);
     st.setParam(QStringLiteral("AREVOIR"), ind.arevoir);
+    bindCounts(st, ind);
 }
 
 void TdmdEleve::fillCalculated(db::FbRecord &rec, const PersonIndicators &ind)
@@ -168,9 +158,7 @@ void TdmdEleve::fillCalculated(db::FbRecord &rec, const PersonIndicators &ind)
     rec.setValue(QStringLiteral("FICHINF"), ind.fichinf);
     rec.setValue(QStringLiteral("FICHPAT"), ind.fichpat);
     rec.setValue(QStringLiteral("VACCIN"), ind.vaccin);
-    rec.setValue(QStringLiteral("ACCIDENT"), ind.accident);
-    rec.setValue(QStringLiteral("HISTO"), ind.histo);
-    rec.setValue(QStringLiteral("ANNPREC"), ind.annprec);
+    fillCounts(rec, ind);
 }
 
 void TdmdEleve::openQuery(db::FbQuery &q, const QString &sql, const QList<QPair<QString, QVariant>> &params)
@@ -198,23 +186,26 @@ void TdmdEleve::openAll()
 
 void TdmdEleve::updateDetails()
 {
-    const auto v = [this](const char *f) {
-        return IBdtsList.isOpen() && !IBdtsList.isEmpty() ? IBdtsList.value(QString::fromLatin1(f)) : QVariant();
+    // Each detail row is found by columns of the current pupil, in this establishment.
+    const auto openDetail = [this](db::FbQuery &q, const QString &sql, std::initializer_list<const char *> keys) {
+        QList<QPair<QString, QVariant>> params;
+        for (const char *k : keys) {
+            const QString key = QString::fromLatin1(k);
+            params.append({key, IBdtsList.isOpen() && !IBdtsList.isEmpty() ? IBdtsList.value(key) : QVariant()});
+        }
+        params.append({QStringLiteral("UAARNE"), m_etab});
+        openQuery(q, sql, params);
     };
-    const QVariant etab = m_etab;
-    openQuery(IBqryResp, QStringLiteral("select * from F_ERE where ERENO=:ERENO and UAARNE=:UAARNE"),
-              {{QStringLiteral("ERENO"), v("ERENO")}, {QStringLiteral("UAARNE"), etab}});
-    openQuery(IBqryEtabPrec, QStringLiteral("select * from F_ETO where ETOCOD=:ETOCOD_EP and UAARNE=:UAARNE"),
-              {{QStringLiteral("ETOCOD_EP"), v("ETOCOD_EP")}, {QStringLiteral("UAARNE"), etab}});
-    openQuery(IBqryEtabAD, QStringLiteral("select * from F_ETO where ETOCOD=:ETOCOD_AD and UAARNE=:UAARNE"),
-              {{QStringLiteral("ETOCOD_AD"), v("ETOCOD_AD")}, {QStringLiteral("UAARNE"), etab}});
-    openQuery(IBqryAdresse, QStringLiteral("select * from F_EAP where ELENOET=:ELENOET and UAARNE=:UAARNE"),
-              {{QStringLiteral("ELENOET"), v("ELENOET")}, {QStringLiteral("UAARNE"), etab}});
-    openQuery(IBqryMef,
-              QStringLiteral("select * from F_MEF where MEFLCF=:MEFLCF and MEFLCM=:MEFLCM and UAARNE=:UAARNE"),
-              {{QStringLiteral("MEFLCF"), v("MEFLCF")},
-               {QStringLiteral("MEFLCM"), v("MEFLCM")},
-               {QStringLiteral("UAARNE"), etab}});
+    openDetail(IBqryResp, QStringLiteral("select * from F_ERE where ERENO=:ERENO and UAARNE=:UAARNE"), {"ERENO"});
+    openDetail(IBqryEtabPrec, QStringLiteral("select * from F_ETO where ETOCOD=:ETOCOD_EP and UAARNE=:UAARNE"),
+               {"ETOCOD_EP"});
+    openDetail(IBqryEtabAD, QStringLiteral("select * from F_ETO where ETOCOD=:ETOCOD_AD and UAARNE=:UAARNE"),
+               {"ETOCOD_AD"});
+    openDetail(IBqryAdresse, QStringLiteral("select * from F_EAP where ELENOET=:ELENOET and UAARNE=:UAARNE"),
+               {"ELENOET"});
+    openDetail(IBqryMef,
+               QStringLiteral("select * from F_MEF where MEFLCF=:MEFLCF and MEFLCM=:MEFLCM and UAARNE=:UAARNE"),
+               {"MEFLCF", "MEFLCM"});
 }
 
 bool TdmdEleve::currentIsHandEntered() const
@@ -249,18 +240,14 @@ void TdmdEleve::beginInsert()
 {
     if (!canAdd())
         throw ETelmora(QStringLiteral("La liste doit être triée par nom pour pouvoir ajouter un élève"));
-    m_previousId = currentId();
-    m_inserting = true;
-    IBdtsList.insert();
+    beginEntry(true);
 }
 
 void TdmdEleve::beginEdit()
 {
     if (!currentIsHandEntered())
         throw ETelmora(QStringLiteral("Impossible de mettre à jour l'élève"));
-    m_previousId = currentId();
-    m_inserting = false;
-    IBdtsList.edit();
+    beginEntry(false);
 }
 
 TdmdEleve::Entry TdmdEleve::currentEntry() const
@@ -296,36 +283,20 @@ std::optional<PersonRefusal> TdmdEleve::checkEntry(const Entry &e) const
 
 void TdmdEleve::saveEntry(const Entry &e)
 {
-    if (const auto refusal = checkEntry(e)) {
-        abandonChanges(m_previousId);
-        m_inserting = false;
-        throw ETelmora(refusal->message);
-    }
-    const QString failure = m_inserting ? QStringLiteral("Erreur lors de la création de l'élève")
-                                        : QStringLiteral("Impossible de mettre à jour l'élève");
-    int id = 0;
-    // Nothing of the entry stays on failure: the list is read again as it is in the database.
-    try {
-        saveRows(
-            [&] {
-                IBdtsList.setValue(QStringLiteral("ELENOM"), core::UpperCopy(e.nom));
-                IBdtsList.setValue(QStringLiteral("ELEPRE"), core::UpperCopy(e.prenom));
-                IBdtsList.setValue(QStringLiteral("ELEDATNAIS"),
-                                   e.naissance.isValid() ? QVariant(e.naissance) : QVariant());
-                IBdtsList.setValue(QStringLiteral("ELESEXE"), e.sexe);
-                IBdtsList.setValue(QStringLiteral("ELEREG"), e.regime);
-                IBdtsList.setValue(QStringLiteral("DIVCOD"), core::UpperCopy(e.division));
-                IBdtsList.setValue(QStringLiteral("DIVERS"), e.divers);
-                id = IBdtsList.value(QStringLiteral("ELEID")).toInt();
-            },
-            m_previousId, failure);
-    } catch (...) {
-        m_inserting = false;
-        throw;
-    }
-    m_inserting = false;
-    reopenAt(id);
-    emptyWorkTable();
+    saveEntryRows(
+        checkEntry(e),
+        [&] {
+            IBdtsList.setValue(QStringLiteral("ELENOM"), core::UpperCopy(e.nom));
+            IBdtsList.setValue(QStringLiteral("ELEPRE"), core::UpperCopy(e.prenom));
+            IBdtsList.setValue(QStringLiteral("ELEDATNAIS"),
+                               e.naissance.isValid() ? QVariant(e.naissance) : QVariant());
+            IBdtsList.setValue(QStringLiteral("ELESEXE"), e.sexe);
+            IBdtsList.setValue(QStringLiteral("ELEREG"), e.regime);
+            IBdtsList.setValue(QStringLiteral("DIVCOD"), core::UpperCopy(e.division));
+            IBdtsList.setValue(QStringLiteral("DIVERS"), e.divers);
+        },
+        m_inserting ? QStringLiteral("Erreur lors de la création de l'élève")
+                    : QStringLiteral("Impossible de mettre à jour l'élève"));
 }
 
 void TdmdEleve::deleteCurrent()

@@ -55,15 +55,8 @@ TfrmSaisieEleve::TfrmSaisieEleve(TdmdEleve *dmd, bool adding, QWidget *parent) :
     auto *form = new QFormLayout(this);
     edtNom = entryEdit(25, "edtNom", true);
     edtPrenom = entryEdit(25, "edtPrenom", true);
-    medNaissance = new ui::MaskedDateEdit;
-    medNaissance->setObjectName(QStringLiteral("medNaissance"));
-    rbtM = new QRadioButton(QStringLiteral("M"));
-    rbtM->setObjectName(QStringLiteral("rbtM"));
-    rbtF = new QRadioButton(QStringLiteral("F"));
-    rbtF->setObjectName(QStringLiteral("rbtF"));
-    auto *sexe = new QHBoxLayout;
-    sexe->addWidget(rbtM);
-    sexe->addWidget(rbtF);
+    medNaissance = birthDateEdit();
+    QHBoxLayout *sexe = sexChoice(rbtM, rbtF);
     cbxRegime = new QComboBox;
     cbxRegime->setObjectName(QStringLiteral("cbxRegime"));
     for (dmd->IBqryRegimes.first(); dmd->IBqryRegimes.isOpen() && !dmd->IBqryRegimes.eof(); dmd->IBqryRegimes.next())
@@ -85,10 +78,7 @@ TfrmSaisieEleve::TfrmSaisieEleve(TdmdEleve *dmd, bool adding, QWidget *parent) :
     form->addRow(QStringLiteral("Régime"), cbxRegime);
     form->addRow(QStringLiteral("Division"), cbxDivision);
     form->addRow(QStringLiteral("Données diverses"), memDivers);
-    const ui::OkCancelButtons buttons = ui::makeOkCancel(this);
-    bbtOk = buttons.ok;
-    bbtAnnuler = buttons.cancel;
-    form->addRow(buttons.box);
+    addOkCancelRow(this, form, bbtOk, bbtAnnuler);
 
     m_entry = adding ? TdmdEleve::Entry{} : dmd->currentEntry();
     edtNom->setText(m_entry.nom);
@@ -115,14 +105,12 @@ void TfrmSaisieEleve::accept()
     e.division = core::UpperCopy(cbxDivision->currentText());
     e.divers = memDivers->toPlainText();
     if (const auto refusal = m_dmd->checkEntry(e)) {
-        MessageService::showError(refusal->message);
         const QHash<QString, QWidget *> fields = {{QStringLiteral("nom"), edtNom},
                                                   {QStringLiteral("prenom"), edtPrenom},
                                                   {QStringLiteral("naissance"), medNaissance},
                                                   {QStringLiteral("division"), cbxDivision},
                                                   {QStringLiteral("divers"), memDivers}};
-        if (QWidget *w = fields.value(refusal->field))
-            w->setFocus();
+        showRefusal(*refusal, fields.value(refusal->field));
         return;
     }
     m_entry = e;
@@ -312,11 +300,6 @@ void TfrmEleve::currentChanged()
     TfrmPersonList::currentChanged();
 }
 
-bool TfrmEleve::handles(EditCommand cmd) const
-{
-    return cmd != EditCommand::Imprimer;
-}
-
 void TfrmEleve::Ajouter()
 {
     if (!m_eleve->canAdd()) {
@@ -324,32 +307,16 @@ void TfrmEleve::Ajouter()
             QStringLiteral("La liste doit être triée par nom pour pouvoir ajouter un élève"));
         return;
     }
-    showFailure([this] {
-        m_eleve->beginInsert();
-        TfrmSaisieEleve dlg(m_eleve, true, this);
-        if (execDialog(dlg) == QDialog::Accepted) {
-            m_eleve->saveEntry(dlg.entry());
-            cbxRecherche->setEditText(QString());
-        } else {
-            m_eleve->cancelEntry();
-        }
-    });
-    selectRow();
+    runEntry(
+        m_eleve, true, [this] { return std::make_unique<TfrmSaisieEleve>(m_eleve, true, this); },
+        [this] { cbxRecherche->setEditText(QString()); });
 }
 
 void TfrmEleve::Modifier()
 {
     if (!m_eleve->currentIsHandEntered())
         return;
-    showFailure([this] {
-        m_eleve->beginEdit();
-        TfrmSaisieEleve dlg(m_eleve, false, this);
-        if (execDialog(dlg) == QDialog::Accepted)
-            m_eleve->saveEntry(dlg.entry());
-        else
-            m_eleve->cancelEntry();
-    });
-    selectRow();
+    runEntry(m_eleve, false, [this] { return std::make_unique<TfrmSaisieEleve>(m_eleve, false, this); });
 }
 
 void TfrmEleve::Supprimer()

@@ -64,12 +64,9 @@ public:
            *lblInformations = nullptr;
     QPushButton *bbtEtabPrec = nullptr, *bbtEtabAD = nullptr;
 
-    bool handles(EditCommand cmd) const override;
     void Ajouter() override;
     void Modifier() override;
     void Supprimer() override;
-    // Dialogs are created through this hook (tests answer them).
-    std::function<int(QDialog &)> execDialog = [](QDialog &d) { return d.exec(); };
 
 protected:
     void currentChanged() override;

@@ -42,6 +42,24 @@ void showFailure(const std::function<void()> &f)
     }
 }
 
+// The grid of the health staff ("grdListe": name, first name, profession),
+// one row selected at a time, read only; `model` becomes its model.
+QTableView *persMedGrid(TdmdPersMed *dmd, std::unique_ptr<db::FbTableModel> &model)
+{
+    auto *grid = new QTableView;
+    grid->setObjectName(QStringLiteral("grdListe"));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    model = std::make_unique<db::FbTableModel>(&dmd->IBdtsPersMed);
+    for (const auto &[field, title] : {std::pair{"MIFNOM", "Nom"}, {"MIFPRE", "Prénom"}, {"PROFESSION", "Profession"}})
+        model->addColumn(QString::fromLatin1(field), QString::fromUtf8(title), 30);
+    grid->setModel(model.get());
+    ui::styleGrid(grid);
+    ui::keepColumnsFitted(grid);
+    return grid;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- entry
@@ -84,10 +102,7 @@ TfrmSaisiePersMed::TfrmSaisiePersMed(TdmdPersMed *dmd, bool adding, QWidget *par
     form->addRow(QStringLiteral("Ville"), edtVille);
     form->addRow(QStringLiteral("Code postal"), edtCP);
     form->addRow(QStringLiteral("Téléphone"), edtTel);
-    const ui::OkCancelButtons buttons = ui::makeOkCancel(this);
-    bbtOk = buttons.ok;
-    bbtAnnuler = buttons.cancel;
-    form->addRow(buttons.box);
+    addOkCancelRow(this, form, bbtOk, bbtAnnuler);
 
     prepareLogin = [](TfrmSaisiePersMed &d) {
         if (!d.mainModule)
@@ -183,18 +198,7 @@ TfrmPersMed::TfrmPersMed(TdmdPersMed *dmd, QWidget *parent)
     auto *v = new QVBoxLayout(body);
     pgcListe = new QTabWidget;
     pgcListe->setObjectName(QStringLiteral("pgcListe"));
-    grdListe = new QTableView;
-    grdListe->setObjectName(QStringLiteral("grdListe"));
-    grdListe->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdListe->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdListe->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_model = std::make_unique<db::FbTableModel>(&dmd->IBdtsPersMed);
-    m_model->addColumn(QStringLiteral("MIFNOM"), QStringLiteral("Nom"), 30);
-    m_model->addColumn(QStringLiteral("MIFPRE"), QStringLiteral("Prénom"), 30);
-    m_model->addColumn(QStringLiteral("PROFESSION"), QStringLiteral("Profession"), 30);
-    grdListe->setModel(m_model.get());
-    ui::styleGrid(grdListe);
-    ui::keepColumnsFitted(grdListe);
+    grdListe = persMedGrid(dmd, m_model);
     pgcListe->addTab(grdListe, QStringLiteral("Personnels de santé"));
     lblInformations = new QLabel;
     lblInformations->setObjectName(QStringLiteral("lblInformations"));
@@ -334,18 +338,7 @@ TfrmChoixPersMed::TfrmChoixPersMed(TdmdPersMed *dmd, QWidget *parent) : QDialog(
     setObjectName(QStringLiteral("frmChoixPersMed"));
     setWindowTitle(QStringLiteral("Personnel médical"));
     auto *v = new QVBoxLayout(this);
-    grdListe = new QTableView;
-    grdListe->setObjectName(QStringLiteral("grdListe"));
-    grdListe->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdListe->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdListe->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_model = std::make_unique<db::FbTableModel>(&dmd->IBdtsPersMed);
-    m_model->addColumn(QStringLiteral("MIFNOM"), QStringLiteral("Nom"), 30);
-    m_model->addColumn(QStringLiteral("MIFPRE"), QStringLiteral("Prénom"), 30);
-    m_model->addColumn(QStringLiteral("PROFESSION"), QStringLiteral("Profession"), 30);
-    grdListe->setModel(m_model.get());
-    ui::styleGrid(grdListe);
-    ui::keepColumnsFitted(grdListe);
+    grdListe = persMedGrid(dmd, m_model);
     v->addWidget(grdListe);
     const ui::OkCancelButtons buttons = ui::makeOkCancel(this);
     bbtOk = buttons.ok;

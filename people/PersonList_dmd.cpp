@@ -132,12 +132,7 @@ void TdmdPersonList::open()
         IBdtsList.setParam(QStringLiteral("NoEtab"), m_etab);
         computeIndicators();
         IBdtsList.open();
-        IBqryCount.close();
-        IBqryCount.setSql(QStringLiteral("select COUNT(*) from ") + m_cfg.table + QLatin1Char(' ') + m_cfg.alias +
-                          QStringLiteral(" where ") + condition());
-        IBqryCount.setParam(QStringLiteral("NoEtab"), m_etab);
-        IBqryCount.open();
-        m_count = IBqryCount.value(0).toInt();
+        recount();
     } catch (const ETelmora &) {
         throw;
     } catch (...) {
@@ -213,6 +208,71 @@ void TdmdPersonList::deleteCurrentRow(const QString &failure)
     reopenAt(currentId());
 }
 
+void TdmdPersonList::beginEntry(bool inserting)
+{
+    m_previousId = currentId();
+    m_inserting = inserting;
+    if (inserting)
+        IBdtsList.insert();
+    else
+        IBdtsList.edit();
+}
+
+void TdmdPersonList::saveEntryRows(const std::optional<PersonRefusal> &refusal, const std::function<void()> &write,
+                                   const QString &failure)
+{
+    if (refusal) {
+        abandonChanges(m_previousId);
+        m_inserting = false;
+        throw ETelmora(refusal->message);
+    }
+    int id = 0;
+    // Nothing of the entry stays on failure: the list is read again as it is in the database.
+    try {
+        saveRows(
+            [&] {
+                write();
+                id = IBdtsList.value(m_cfg.idField).toInt();
+            },
+            m_previousId, failure);
+    } catch (...) {
+        m_inserting = false;
+        throw;
+    }
+    m_inserting = false;
+    reopenAt(id);
+    emptyWorkTable();
+}
+
+QVector<PersonSort> TdmdPersonList::countSorts(const QString &byName, const QString &nameField)
+{
+    return {
+        {true, QStringLiteral("T.ACCIDENT desc,") + byName, nameField,
+         QStringLiteral("Liste triée par nombre décroissant d'accidents pour l'année en cours"),
+         QStringLiteral("Echec du tri par nombre d'accidents pour l'année en cours")},
+        {true, QStringLiteral("T.HISTO desc,") + byName, nameField,
+         QStringLiteral("Liste triée par nombre décroissant de passages pour l'année en cours"),
+         QStringLiteral("Echec du tri par nombre de passages pour l'année en cours")},
+        {true, QStringLiteral("T.ANNPREC desc,") + byName, nameField,
+         QStringLiteral("Liste triée par nombre décroissant de passages des années précédentes"),
+         QStringLiteral("Echec du tri par nombre de passages des années précédentes")},
+    };
+}
+
+void TdmdPersonList::bindCounts(db::FbStatement &st, const PersonIndicators &ind)
+{
+    st.setParam(QStringLiteral("HISTO"), ind.histo);
+    st.setParam(QStringLiteral("ACCIDENT"), ind.accident);
+    st.setParam(QStringLiteral("ANNPREC"), ind.annprec);
+}
+
+void TdmdPersonList::fillCounts(db::FbRecord &rec, const PersonIndicators &ind)
+{
+    rec.setValue(QStringLiteral("ACCIDENT"), ind.accident);
+    rec.setValue(QStringLiteral("HISTO"), ind.histo);
+    rec.setValue(QStringLiteral("ANNPREC"), ind.annprec);
+}
+
 void TdmdPersonList::reopenAt(int id)
 {
     IBdtsList.disableControls();
@@ -228,6 +288,11 @@ void TdmdPersonList::reopenAt(int id)
         throw;
     }
     IBdtsList.enableControls();
+    recount();
+}
+
+void TdmdPersonList::recount()
+{
     IBqryCount.close();
     IBqryCount.setSql(QStringLiteral("select COUNT(*) from ") + m_cfg.table + QLatin1Char(' ') + m_cfg.alias +
                       QStringLiteral(" where ") + condition());

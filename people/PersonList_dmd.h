@@ -177,6 +177,8 @@ protected:
     QString condition() const;
     QString selectText(int sort) const;
     void reopenAt(int id);
+    // Counts the people the list shows (condition() of the establishment).
+    void recount();
     // reopenAt after a rollback of the list's transaction, the work table
     // filled again when an indicator sort is active and its rows are gone.
     void reopenAfterRollback(int id);
@@ -192,6 +194,25 @@ protected:
     // Deletes the current row; on failure everything is undone and ETelmora
     // carries the given message.
     void deleteCurrentRow(const QString &failure);
+
+    // The hand entry of a person: a new row with its defaults (inserting) or
+    // the current person in edition, the person shown before kept to go back to.
+    void beginEntry(bool inserting);
+    // Ends the entry under way. Refused: nothing written, the list back on
+    // the person shown before, ETelmora with the refusal's message. Else
+    // `write` fills the row, saved as saveRows does (failure: everything rolled
+    // back, ETelmora(failure)); then the list is read again on the person and
+    // the work table emptied.
+    void saveEntryRows(const std::optional<PersonRefusal> &refusal, const std::function<void()> &write,
+                       const QString &failure);
+
+    // The sorts on the counts of the work table (accidents, visits, visits of
+    // the previous years), each by name after the count.
+    static QVector<PersonSort> countSorts(const QString &byName, const QString &nameField);
+    // The counts of a person in a work table row, and in the calculated
+    // fields of the list.
+    static void bindCounts(db::FbStatement &st, const PersonIndicators &ind);
+    static void fillCounts(db::FbRecord &rec, const PersonIndicators &ind);
 
     int m_previousId = 0;
     bool m_inserting = false;

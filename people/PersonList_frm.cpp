@@ -7,10 +7,14 @@
 #include "platform/db/FbTableModel.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DialogButtons.h"
+#include "platform/ui/MaskedDateEdit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -18,6 +22,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -133,6 +138,11 @@ void TfrmPersonList::showFailure(const std::function<void()> &f)
     } catch (const std::exception &e) {
         core::showFailure(e);
     }
+}
+
+bool TfrmPersonList::handles(EditCommand cmd) const
+{
+    return cmd != EditCommand::Imprimer;
 }
 
 void TfrmPersonList::selectRow()
@@ -366,6 +376,40 @@ QLineEdit *entryEdit(int maxLength, const char *name, bool upper)
             e->setCursorPosition(pos);
         });
     return e;
+}
+
+ui::MaskedDateEdit *birthDateEdit()
+{
+    auto *e = new ui::MaskedDateEdit;
+    e->setObjectName(QStringLiteral("medNaissance"));
+    return e;
+}
+
+QHBoxLayout *sexChoice(QRadioButton *&rbtM, QRadioButton *&rbtF)
+{
+    rbtM = new QRadioButton(QStringLiteral("M"));
+    rbtM->setObjectName(QStringLiteral("rbtM"));
+    rbtF = new QRadioButton(QStringLiteral("F"));
+    rbtF->setObjectName(QStringLiteral("rbtF"));
+    auto *sexe = new QHBoxLayout;
+    sexe->addWidget(rbtM);
+    sexe->addWidget(rbtF);
+    return sexe;
+}
+
+void addOkCancelRow(QDialog *dialog, QFormLayout *form, QPushButton *&bbtOk, QPushButton *&bbtAnnuler)
+{
+    const ui::OkCancelButtons buttons = ui::makeOkCancel(dialog);
+    bbtOk = buttons.ok;
+    bbtAnnuler = buttons.cancel;
+    form->addRow(buttons.box);
+}
+
+void showRefusal(const PersonRefusal &refusal, QWidget *field)
+{
+    ui::MessageService::showError(refusal.message);
+    if (field)
+        field->setFocus();
 }
 
 } // namespace tlm::people

@@ -8,6 +8,7 @@
 #include "frame/ChildWindow.h"
 #include "people/PersonList_dmd.h"
 
+#include <QDialog>
 #include <QTimer>
 
 #include <functional>
@@ -15,8 +16,11 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QRadioButton;
 class QTabWidget;
 class QTableView;
 
@@ -25,6 +29,10 @@ class FbQuery;
 class FbTableModel;
 } // namespace tlm::db
 
+namespace tlm::ui {
+class MaskedDateEdit;
+}
+
 class QLineEdit;
 
 namespace tlm::people {
@@ -32,6 +40,16 @@ namespace tlm::people {
 // A named entry field of at most maxLength characters; with upper, what is
 // typed is turned to capitals as the user types, keeping the caret.
 QLineEdit *entryEdit(int maxLength, const char *name, bool upper);
+// The birth date field of an entry dialog ("medNaissance").
+ui::MaskedDateEdit *birthDateEdit();
+// The sex of an entry dialog: "M" ("rbtM") and "F" ("rbtF") side by side in
+// the layout returned.
+QHBoxLayout *sexChoice(QRadioButton *&rbtM, QRadioButton *&rbtF);
+// The "OK" / "Annuler" pair as the last row of an entry dialog's form.
+void addOkCancelRow(QDialog *dialog, QFormLayout *form, QPushButton *&bbtOk, QPushButton *&bbtAnnuler);
+// A refused entry: its message shown, then its field focused (none: the
+// dialog has no such field).
+void showRefusal(const PersonRefusal &refusal, QWidget *field);
 
 // Shows the accidents of a person (the accident query is open on them) and
 // returns the visit number chosen, 0 for none. The visits subsystem gives it
@@ -89,6 +107,10 @@ public:
     int rowCount() const override;
     QVariant currentValue(const QString &field) const override;
     int helpTopic() const override;
+    // Every edit command but printing.
+    bool handles(EditCommand cmd) const override;
+    // Dialogs are run through this hook (tests answer them).
+    std::function<int(QDialog &)> execDialog = [](QDialog &d) { return d.exec(); };
 
 protected:
     void activated() override;
@@ -106,6 +128,29 @@ protected:
     void resetSearchBox();
     // Shows an ETelmora (or any failure) in an error box.
     static void showFailure(const std::function<void()> &f);
+    // The hand entry of a person on `dmd`: begun (a new row when adding),
+    // the dialog made by makeDialog run, the entry saved when it is accepted
+    // (then `saved`) and cancelled otherwise; failures shown, the row
+    // selected again.
+    template <class Module, class MakeDialog>
+    void runEntry(Module *dmd, bool adding, MakeDialog makeDialog, const std::function<void()> &saved = {})
+    {
+        showFailure([&] {
+            if (adding)
+                dmd->beginInsert();
+            else
+                dmd->beginEdit();
+            const auto dlg = makeDialog();
+            if (execDialog(*dlg) == QDialog::Accepted) {
+                dmd->saveEntry(dlg->entry());
+                if (saved)
+                    saved();
+            } else {
+                dmd->cancelEntry();
+            }
+        });
+        selectRow();
+    }
 
     TdmdPersonList *m_dmd;
     std::unique_ptr<db::FbTableModel> m_model;

@@ -40,16 +40,8 @@ PersonListConfig TdmdPersonnel::listConfig()
          QStringLiteral("Liste triée par prénom"), QStringLiteral("Echec du tri par prénom")},
         {false, QStringLiteral("I.AINOMN,I.AINOMU,I.AIPREN"), QStringLiteral("I.AINOMN"),
          QStringLiteral("Liste triée par patronyme"), QStringLiteral("Echec du tri par patronyme")},
-        {true, QStringLiteral("T.ACCIDENT desc,") + byName, nom,
-         QStringLiteral("Liste triée par nombre décroissant d'accidents pour l'année en cours"),
-         QStringLiteral("Echec du tri par nombre d'accidents pour l'année en cours")},
-        {true, QStringLiteral("T.HISTO desc,") + byName, nom,
-         QStringLiteral("Liste triée par nombre décroissant de passages pour l'année en cours"),
-         QStringLiteral("Echec du tri par nombre de passages pour l'année en cours")},
-        {true, QStringLiteral("T.ANNPREC desc,") + byName, nom,
-         QStringLiteral("Liste triée par nombre décroissant de passages des années précédentes"),
-         QStringLiteral("Echec du tri par nombre de passages des années précédentes")},
     };
+    c.sorts += countSorts(byName, nom);
     c.openFailure = QStringLiteral("Impossible d'accéder aux informations  des personnels");
     c.fillFailure = QStringLiteral("Erreur pendant le remplissage de la table temporaire");
     c.emptyFailure = QStringLiteral("Erreur pendant le vidage de la table temporaire");
@@ -107,16 +99,12 @@ QString TdmdPersonnel::currentAddress() const
 void TdmdPersonnel::bindWorkRow(FbStatement &st, int id, const PersonIndicators &ind)
 {
     st.setParam(QStringLiteral("INDID"), id);
-    st.setParam(QStringLiteral("HISTO"), ind.histo);
-    st.setParam(QStringLiteral("ACCIDENT"), ind.accident);
-    st.setParam(QStringLiteral("ANNPREC"), ind.annprec);
+    bindCounts(st, ind);
 }
 
 void TdmdPersonnel::fillCalculated(db::FbRecord &rec, const PersonIndicators &ind)
 {
-    rec.setValue(QStringLiteral("ACCIDENT"), ind.accident);
-    rec.setValue(QStringLiteral("HISTO"), ind.histo);
-    rec.setValue(QStringLiteral("ANNPREC"), ind.annprec);
+    fillCounts(rec, ind);
     const auto t = [&rec](const char *f) { return rec.value(QString::fromLatin1(f)).toString(); };
     rec.setValue(QStringLiteral("ADRESSE"),
                  addressLine(t("AIADCO"), t("AIADNO"), t("AIADBI"), t("AIADNV"), t("AIADDV")).left(30));
@@ -126,20 +114,16 @@ void TdmdPersonnel::beginInsert()
 {
     if (!canAdd())
         throw ETelmora(QStringLiteral("La liste doit être triée par nom pour pouvoir ajouter un personnel"));
-    m_previousId = currentId();
-    m_inserting = true;
     m_shownAddress.clear();
-    IBdtsList.insert();
+    beginEntry(true);
 }
 
 void TdmdPersonnel::beginEdit()
 {
     if (currentId() == 0)
         throw ETelmora(QStringLiteral("Impossible de mettre à jour la personne"));
-    m_previousId = currentId();
-    m_inserting = false;
     m_shownAddress = currentAddress();
-    IBdtsList.edit();
+    beginEntry(false);
 }
 
 TdmdPersonnel::Entry TdmdPersonnel::currentEntry() const
@@ -189,48 +173,31 @@ std::optional<PersonRefusal> TdmdPersonnel::checkEntry(const Entry &e) const
 
 void TdmdPersonnel::saveEntry(const Entry &e)
 {
-    if (const auto refusal = checkEntry(e)) {
-        abandonChanges(m_previousId);
-        m_inserting = false;
-        throw ETelmora(refusal->message);
-    }
-    const QString failure = m_inserting ? QStringLiteral("Impossible de créer la personne")
-                                        : QStringLiteral("Impossible de mettre à jour la personne");
-    int id = 0;
-    // Nothing of the entry stays on failure: the list is read again as it is in the database.
-    try {
-        saveRows(
-            [&] {
-                IBdtsList.setValue(QStringLiteral("AINOMU"), core::UpperCopy(e.nom));
-                IBdtsList.setValue(QStringLiteral("AIPREN"), core::UpperCopy(e.prenom));
-                IBdtsList.setValue(QStringLiteral("AINOMN"), core::UpperCopy(e.patronyme));
-                IBdtsList.setValue(QStringLiteral("AINADD"),
-                                   e.naissance.isValid() ? QVariant(e.naissance) : QVariant());
-                IBdtsList.setValue(QStringLiteral("AITELE"), e.telephone);
-                IBdtsList.setValue(QStringLiteral("AISEXE"), e.sexe);
-                // An address kept as shown stays as imported (street columns and a
-                // complement that may be longer than the line); a changed one is
-                // stored whole in AIADCO.
-                if (m_inserting || core::TrimRight(e.adresse) != core::TrimRight(m_shownAddress)) {
-                    IBdtsList.setValue(QStringLiteral("AIADCO"), e.adresse);
-                    for (const char *f : {"AIADNO", "AIADBI", "AIADNV", "AIADDV"})
-                        IBdtsList.setValue(QString::fromLatin1(f), QVariant());
-                }
-                IBdtsList.setValue(QStringLiteral("AIADBD"), e.commune);
-                IBdtsList.setValue(QStringLiteral("AIADCP"), e.codePostal);
-                IBdtsList.setValue(QStringLiteral("AIADES"), e.residence);
-                if (e.exterieur)
-                    IBdtsList.setValue(QStringLiteral("PRESENT"), QStringLiteral("E"));
-                id = IBdtsList.value(QStringLiteral("INDID")).toInt();
-            },
-            m_previousId, failure);
-    } catch (...) {
-        m_inserting = false;
-        throw;
-    }
-    m_inserting = false;
-    reopenAt(id);
-    emptyWorkTable();
+    saveEntryRows(
+        checkEntry(e),
+        [&] {
+            IBdtsList.setValue(QStringLiteral("AINOMU"), core::UpperCopy(e.nom));
+            IBdtsList.setValue(QStringLiteral("AIPREN"), core::UpperCopy(e.prenom));
+            IBdtsList.setValue(QStringLiteral("AINOMN"), core::UpperCopy(e.patronyme));
+            IBdtsList.setValue(QStringLiteral("AINADD"), e.naissance.isValid() ? QVariant(e.naissance) : QVariant());
+            IBdtsList.setValue(QStringLiteral("AITELE"), e.telephone);
+            IBdtsList.setValue(QStringLiteral("AISEXE"), e.sexe);
+            // An address kept as shown stays as imported (street columns and a
+            // complement that may be longer than the line); a changed one is
+            // stored whole in AIADCO.
+            if (m_inserting || core::TrimRight(e.adresse) != core::TrimRight(m_shownAddress)) {
+                IBdtsList.setValue(QStringLiteral("AIADCO"), e.adresse);
+                for (const char *f : {"AIADNO", "AIADBI", "AIADNV", "AIADDV"})
+                    IBdtsList.setValue(QString::fromLatin1(f), QVariant());
+            }
+            IBdtsList.setValue(QStringLiteral("AIADBD"), e.commune);
+            IBdtsList.setValue(QStringLiteral("AIADCP"), e.codePostal);
+            IBdtsList.setValue(QStringLiteral("AIADES"), e.residence);
+            if (e.exterieur)
+                IBdtsList.setValue(QStringLiteral("PRESENT"), QStringLiteral("E"));
+        },
+        m_inserting ? QStringLiteral("Impossible de créer la personne")
+                    : QStringLiteral("Impossible de mettre à jour la personne"));
 }
 
 void TdmdPersonnel::deleteCurrent()

@@ -49,16 +49,9 @@ TfrmSaisiePersonnel::TfrmSaisiePersonnel(const TdmdPersonnel::Entry &entry, bool
     edtNom = entryEdit(20, "edtNom", true);
     edtPrenom = entryEdit(15, "edtPrenom", true);
     edtPatronyme = entryEdit(20, "edtPatronyme", true);
-    medNaissance = new ui::MaskedDateEdit;
-    medNaissance->setObjectName(QStringLiteral("medNaissance"));
+    medNaissance = birthDateEdit();
     edtTelephone = entryEdit(10, "edtTelephone", false);
-    rbtM = new QRadioButton(QStringLiteral("M"));
-    rbtM->setObjectName(QStringLiteral("rbtM"));
-    rbtF = new QRadioButton(QStringLiteral("F"));
-    rbtF->setObjectName(QStringLiteral("rbtF"));
-    auto *sexe = new QHBoxLayout;
-    sexe->addWidget(rbtM);
-    sexe->addWidget(rbtF);
+    QHBoxLayout *sexe = sexChoice(rbtM, rbtF);
     edtAdresse = entryEdit(29, "edtAdresse", false);
     edtCommune = entryEdit(23, "edtCommune", false);
     edtCodePostal = entryEdit(5, "edtCodePostal", false);
@@ -76,10 +69,7 @@ TfrmSaisiePersonnel::TfrmSaisiePersonnel(const TdmdPersonnel::Entry &entry, bool
     form->addRow(QStringLiteral("Code postal"), edtCodePostal);
     form->addRow(QStringLiteral("Résidence administrative"), edtResidence);
     form->addRow(chkExterieur);
-    const ui::OkCancelButtons buttons = ui::makeOkCancel(this);
-    bbtOk = buttons.ok;
-    bbtAnnuler = buttons.cancel;
-    form->addRow(buttons.box);
+    addOkCancelRow(this, form, bbtOk, bbtAnnuler);
 
     edtNom->setText(entry.nom);
     edtPrenom->setText(entry.prenom);
@@ -127,9 +117,7 @@ void TfrmSaisiePersonnel::accept()
     e.exterieur = chkExterieur->isChecked();
     if (m_check) {
         if (const auto refusal = m_check(e)) {
-            MessageService::showError(refusal->message);
-            if (QWidget *w = fieldNamed(refusal->field))
-                w->setFocus();
+            showRefusal(*refusal, fieldNamed(refusal->field));
             return;
         }
     }
@@ -186,11 +174,6 @@ void TfrmPersonnel::currentChanged()
     TfrmPersonList::currentChanged();
 }
 
-bool TfrmPersonnel::handles(EditCommand cmd) const
-{
-    return cmd != EditCommand::Imprimer;
-}
-
 void TfrmPersonnel::Ajouter()
 {
     if (!m_pers->canAdd()) {
@@ -198,34 +181,22 @@ void TfrmPersonnel::Ajouter()
             QStringLiteral("La liste doit être triée par nom pour pouvoir ajouter un personnel"));
         return;
     }
-    showFailure([this] {
-        m_pers->beginInsert();
-        TfrmSaisiePersonnel dlg(TdmdPersonnel::Entry{}, true, this,
-                                [this](const TdmdPersonnel::Entry &e) { return m_pers->checkEntry(e); });
-        if (execDialog(dlg) == QDialog::Accepted) {
-            m_pers->saveEntry(dlg.entry());
-            cbxRecherche->lineEdit()->selectAll();
-        } else {
-            m_pers->cancelEntry();
-        }
-    });
-    selectRow();
+    runEntry(
+        m_pers, true, [this] { return entryDialog(true); }, [this] { cbxRecherche->lineEdit()->selectAll(); });
 }
 
 void TfrmPersonnel::Modifier()
 {
     if (m_pers->currentId() == 0)
         return;
-    showFailure([this] {
-        m_pers->beginEdit();
-        TfrmSaisiePersonnel dlg(m_pers->currentEntry(), false, this,
-                                [this](const TdmdPersonnel::Entry &e) { return m_pers->checkEntry(e); });
-        if (execDialog(dlg) == QDialog::Accepted)
-            m_pers->saveEntry(dlg.entry());
-        else
-            m_pers->cancelEntry();
-    });
-    selectRow();
+    runEntry(m_pers, false, [this] { return entryDialog(false); });
+}
+
+std::unique_ptr<TfrmSaisiePersonnel> TfrmPersonnel::entryDialog(bool adding)
+{
+    return std::make_unique<TfrmSaisiePersonnel>(
+        adding ? TdmdPersonnel::Entry{} : m_pers->currentEntry(), adding, this,
+        [this](const TdmdPersonnel::Entry &e) { return m_pers->checkEntry(e); });
 }
 
 void TfrmPersonnel::Supprimer()

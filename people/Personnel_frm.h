@@ -55,17 +55,17 @@ public:
     QLabel *lblInformations = nullptr;
     QCheckBox *chkExterieur = nullptr;
 
-    bool handles(EditCommand cmd) const override;
     void Ajouter() override;
     void Modifier() override;
     void Supprimer() override;
-    std::function<int(QDialog &)> execDialog = [](QDialog &d) { return d.exec(); };
 
 protected:
     void currentChanged() override;
 
 private:
     TfrmPersonnel(TdmdPersonnel *dmd, QWidget *parent);
+    // The entry dialog of a new person or of the current one, checked by the module's rules.
+    std::unique_ptr<TfrmSaisiePersonnel> entryDialog(bool adding);
     TdmdPersonnel *m_pers;
 };
 

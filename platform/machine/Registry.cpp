@@ -1,6 +1,7 @@
 #include "platform/machine/Registry.h"
 
 #include "platform/machine/AtomicFile.h"
+#include "platform/machine/BackslashEscapes.h"
 #include "platform/machine/Machine.h"
 
 #include <QHash>
@@ -101,28 +102,14 @@ QString escapeText(const QString &text)
     QString out;
     out.reserve(text.size() + 2);
     for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\\':
-            out += QLatin1String("\\\\");
-            break;
-        case '"':
+        if (appendBackslashEscape(out, c))
+            continue;
+        if (c == QLatin1Char('"'))
             out += QLatin1String("\\\"");
-            break;
-        case '\n':
-            out += QLatin1String("\\n");
-            break;
-        case '\r':
-            out += QLatin1String("\\r");
-            break;
-        case '\t':
-            out += QLatin1String("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
     }
     return out;
 }
@@ -150,29 +137,16 @@ bool readQuoted(const QString &line, int &pos, QString &out)
         if (pos >= line.size())
             return false;
         const QChar e = line[pos++];
-        switch (e.unicode()) {
-        case 'n':
-            out += QLatin1Char('\n');
-            break;
-        case 'r':
-            out += QLatin1Char('\r');
-            break;
-        case 't':
-            out += QLatin1Char('\t');
-            break;
-        case 'u': {
-            bool ok = false;
-            const ushort code = line.mid(pos, 4).toUShort(&ok, 16);
-            if (!ok)
-                return false;
-            out += QChar(code);
-            pos += 4;
-            break;
+        if (e != QLatin1Char('u')) {
+            out += unescapedLetter(e);
+            continue;
         }
-        default:
-            out += e;
-            break;
-        }
+        bool ok = false;
+        const ushort code = line.mid(pos, 4).toUShort(&ok, 16);
+        if (!ok)
+            return false;
+        out += QChar(code);
+        pos += 4;
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #include "platform/machine/ShellLink.h"
 
+#include "platform/machine/BackslashEscapes.h"
 #include "platform/machine/Paths.h"
 #include "platform/machine/Process.h"
 
@@ -17,24 +18,9 @@ const char kGroup[] = "[Desktop Entry]";
 QString escapeValue(const QString &text)
 {
     QString out;
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '\\':
-            out += QLatin1String("\\\\");
-            break;
-        case '\n':
-            out += QLatin1String("\\n");
-            break;
-        case '\r':
-            out += QLatin1String("\\r");
-            break;
-        case '\t':
-            out += QLatin1String("\\t");
-            break;
-        default:
+    for (const QChar c : text)
+        if (!appendBackslashEscape(out, c))
             out += c;
-        }
-    }
     if (out.startsWith(QLatin1Char(' ')))
         out.replace(0, 1, QStringLiteral("\\s"));
     return out;
@@ -49,22 +35,7 @@ QString unescapeValue(const QString &text)
             continue;
         }
         const QChar e = text[++i];
-        switch (e.unicode()) {
-        case 's':
-            out += QLatin1Char(' ');
-            break;
-        case 'n':
-            out += QLatin1Char('\n');
-            break;
-        case 'r':
-            out += QLatin1Char('\r');
-            break;
-        case 't':
-            out += QLatin1Char('\t');
-            break;
-        default:
-            out += e;
-        }
+        out += e == QLatin1Char('s') ? QChar(QLatin1Char(' ')) : unescapedLetter(e);
     }
     return out;
 }

@@ -24,12 +24,8 @@ using tlm::ui::MessageService;
 TFormRestaurer::TFormRestaurer(TDMSvg &svg, TListParamInstall &sets, const QString &filter, QWidget *parent)
     : QDialog(parent), tvApplis(new QTreeWidget(this)), m_arbre(tvApplis)
 {
-    setObjectName("FormRestaurer");
-    setWindowTitle("Restauration d'une base de données");
-    auto *layout = new QVBoxLayout(this);
-
-    QGroupBox *p1 = PanneauArbre("Sélectionnez la base de données à restaurer :", tvApplis, 440, 140, this);
-    layout->addWidget(p1);
+    QVBoxLayout *layout = FenetreArbre(this, "FormRestaurer", "Restauration d'une base de données",
+                                       "Sélectionnez la base de données à restaurer :", tvApplis, 440, 140);
 
     pnlDossier = new TPanneauDossier(
         "Indiquez le répertoire où se trouve la sauvegarde à restaurer :", TPanneauDossier::saSelection, this);
@@ -48,15 +44,7 @@ TFormRestaurer::TFormRestaurer(TDMSvg &svg, TListParamInstall &sets, const QStri
     p3->layout()->addWidget(lblNombre);
     layout->addWidget(p3);
 
-    auto *buttons = new QHBoxLayout;
-    bbtExecuter = new QPushButton("Exécuter", this);
-    bbtExecuter->setObjectName("bbtExecuter");
-    bbtFermer = new QPushButton("Fermer", this);
-    bbtFermer->setObjectName("bbtFermer");
-    buttons->addStretch();
-    buttons->addWidget(bbtExecuter);
-    buttons->addWidget(bbtFermer);
-    layout->addLayout(buttons);
+    PiedExecuterFermer(this, layout, bbtExecuter, bbtFermer, [this] { Executer(); });
 
     connect(tvApplis, &QTreeWidget::currentItemChanged, this, [this] { NodeChanged(); });
     connect(pnlDossier, &TPanneauDossier::placeChanged, this, [this] { RemplirImages(); });
@@ -65,8 +53,6 @@ TFormRestaurer::TFormRestaurer(TDMSvg &svg, TListParamInstall &sets, const QStri
             RemplirImages();
     });
     connect(lbxImages, &QListWidget::currentRowChanged, this, [this] { MettreAJour(); });
-    connect(bbtExecuter, &QPushButton::clicked, this, &TFormRestaurer::Executer);
-    connect(bbtFermer, &QPushButton::clicked, this, &QDialog::accept);
 
     m_arbre.Fill(svg, sets, filter, TKindSet::Restauration);
     NodeChanged();

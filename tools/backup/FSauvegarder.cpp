@@ -22,12 +22,8 @@ using tlm::ui::MessageService;
 TFormSauvegarder::TFormSauvegarder(TDMSvg &svg, TListParamInstall &sets, const QString &filter, QWidget *parent)
     : QDialog(parent), tvApplis(new QTreeWidget(this)), m_arbre(tvApplis)
 {
-    setObjectName("FormSauvegarder");
-    setWindowTitle("Sauvegarde des bases de données");
-    auto *layout = new QVBoxLayout(this);
-
-    QGroupBox *p1 = PanneauArbre("Sélectionner les bases de données à sauvegarder :", tvApplis, 420, 160, this);
-    layout->addWidget(p1);
+    QVBoxLayout *layout = FenetreArbre(this, "FormSauvegarder", "Sauvegarde des bases de données",
+                                       "Sélectionner les bases de données à sauvegarder :", tvApplis, 420, 160);
 
     pnlDossier = new TPanneauDossier(
         "Définir le répertoire où placer les images de sauvegarde :", TPanneauDossier::saEdition, this);
@@ -43,21 +39,11 @@ TFormSauvegarder::TFormSauvegarder(TDMSvg &svg, TListParamInstall &sets, const Q
     p3->layout()->addWidget(edtCommentaire);
     layout->addWidget(p3);
 
-    auto *buttons = new QHBoxLayout;
-    bbtExecuter = new QPushButton("Exécuter", this);
-    bbtExecuter->setObjectName("bbtExecuter");
-    bbtFermer = new QPushButton("Fermer", this);
-    bbtFermer->setObjectName("bbtFermer");
-    buttons->addStretch();
-    buttons->addWidget(bbtExecuter);
-    buttons->addWidget(bbtFermer);
-    layout->addLayout(buttons);
+    PiedExecuterFermer(this, layout, bbtExecuter, bbtFermer, [this] { Executer(); });
 
     connect(tvApplis, &QTreeWidget::currentItemChanged, this, [this] { MettreAJour(); });
     connect(pnlDossier, &TPanneauDossier::placeChanged, this, [this] { MettreAJour(); });
     connect(pnlDossier, &TPanneauDossier::autreChanged, this, [this] { MettreAJour(); });
-    connect(bbtExecuter, &QPushButton::clicked, this, &TFormSauvegarder::Executer);
-    connect(bbtFermer, &QPushButton::clicked, this, &QDialog::accept);
 
     m_arbre.Fill(svg, sets, filter, TKindSet::Sauvegarde);
     MettreAJour();

@@ -106,6 +106,11 @@ private slots:
         QCOMPARE(back->showState, LinkShowState::Maximized);
         QCOMPARE(back->hotKey, quint16(0x0654));
 
+        // Escaped characters of a value: a leading blank, controls, backslashes.
+        link.description = QStringLiteral(" \tdeux\r\nlignes \\n fin\\");
+        QVERIFY(link.save(linkPath));
+        QCOMPARE(ShellLink::load(linkPath)->description, link.description);
+
         // Failures: a missing folder, a file that is no link.
         QVERIFY(!link.save(QStringLiteral("C:\\Nulle\\Part\\X.lnk")));
         QVERIFY(!ShellLink::load(QStringLiteral("C:\\WinAppli\\Telmora\\Telmora")));

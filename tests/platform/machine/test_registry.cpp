@@ -182,6 +182,7 @@ private slots:
                    "\"Local\"=\"C:\"\r\n"
                    "\"Count\"=dword:0000000a\r\n"
                    "\"broken line\r\n"
+                   "\"Escapes\"=\"t\\tn\\nr\\r\\\\q\\\"u\\u00e9\"\r\n"
                    "@=\"d\"\r\n");
         file.close();
         Registry reg(RootKey::LocalMachine);
@@ -189,16 +190,19 @@ private slots:
         QCOMPARE(reg.readString(QStringLiteral("local")), QStringLiteral("C:"));
         QCOMPARE(reg.readInteger(QStringLiteral("COUNT")), 10);
         QCOMPARE(reg.readString(QString()), QStringLiteral("d"));
+        QCOMPARE(reg.readString(QStringLiteral("Escapes")), QStringLiteral("t\tn\nr\r\\q\"u\u00e9"));
         reg.closeKey();
         QVERIFY(reg.keyExists(QStringLiteral("Software\\Orvandie"))); // parents exist implicitly
 
         // What we write back stays readable text.
         QVERIFY(reg.openKey(QStringLiteral("Software\\ORVANDIE\\TELMORA"), true));
         reg.writeString(QStringLiteral("RepData"), QStringLiteral("C:\\Telmora\\Data"));
+        reg.writeString(QStringLiteral("Controls"), QStringLiteral("t\tn\nr\r\x01"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
         QVERIFY(text.contains("[Software\\Orvandie\\TELMORA]\n\"RepData\"=\"C:\\\\Telmora\\\\Data\"\n"));
         QVERIFY(text.contains("\"Count\"=dword:0000000a\n"));
+        QVERIFY(text.contains("\"Controls\"=\"t\\tn\\nr\\r\\u0001\"\n"));
         QVERIFY(text.contains("; illisible : \"broken line\n")); // kept, not lost
     }
 
