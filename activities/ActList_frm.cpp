@@ -36,9 +36,7 @@ QTableView *makeGrid(QWidget *parent, const QString &name)
 {
     auto *g = new QTableView(parent);
     g->setObjectName(name);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui::readOnlyRows(g);
     g->verticalHeader()->hide();
     ui::styleGrid(g);
     g->horizontalHeader()->setStretchLastSection(true);

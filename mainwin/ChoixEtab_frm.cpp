@@ -28,9 +28,7 @@ QTableView *makeEtabGrid(TdmdMain *dmd, QWidget *parent, db::FbTableModel **mode
     grid->setModel(m);
     ui::styleGrid(grid);
     ui::keepColumnsFitted(grid);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui::readOnlyRows(grid);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
     const int row = dmd->IBqryEtab.rowIndex();

@@ -44,9 +44,7 @@ std::function<int(TfrmChoixAnnee &)> &yearChooser()
 QTableView *grid(const char *name, db::FbTableModel *model)
 {
     auto *g = named(new QTableView, name);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui::readOnlyRows(g);
     // The columns start narrow and are widened to their title and data
     // below, rather than all at the header's default width: the grids are
     // small and would cut their last columns. What is still wider than the

@@ -402,9 +402,7 @@ QWidget *TfrmRensgtMed::buildVaccins()
     grid->addWidget(tri, 0, 1);
 
     grdVaccins = named(new QTableView, "grdVaccins");
-    grdVaccins->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdVaccins->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdVaccins->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui::readOnlyRows(grdVaccins);
     m_acts = std::make_unique<db::FbTableModel>(&m_dmd->IBqryVaccins);
     m_acts->addColumn(QStringLiteral("VACCLIB"), QStringLiteral("Type"), 30);
     m_acts->addColumn(QStringLiteral("VACCDAT"), QStringLiteral("Date"), 10);

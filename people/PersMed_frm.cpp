@@ -48,9 +48,7 @@ QTableView *persMedGrid(TdmdPersMed *dmd, std::unique_ptr<db::FbTableModel> &mod
 {
     auto *grid = new QTableView;
     grid->setObjectName(QStringLiteral("grdListe"));
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui::readOnlyRows(grid);
     model = std::make_unique<db::FbTableModel>(&dmd->IBdtsPersMed);
     for (const auto &[field, title] : {std::pair{"MIFNOM", "Nom"}, {"MIFPRE", "Prénom"}, {"PROFESSION", "Profession"}})
         model->addColumn(QString::fromLatin1(field), QString::fromUtf8(title), 30);

@@ -62,9 +62,7 @@ TfrmPersonList::TfrmPersonList(frame::ChildKind kind, TdmdPersonList *dmd, const
     tv->addLayout(top);
     grdListe = new QTableView;
     grdListe->setObjectName(QStringLiteral("grdListe"));
-    grdListe->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdListe->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdListe->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui::readOnlyRows(grdListe);
     grdListe->installEventFilter(this);
     tv->addWidget(grdListe, 1);
     pgcListe->addTab(tab, listTab);

@@ -81,9 +81,7 @@ TfrmTransfert::TfrmTransfert(TdmdTransfert *dmd, QWidget *parent) : QDialog(pare
     v->addWidget(lblTitre);
 
     grdCandidats = named(new QTableView, "grdCandidats");
-    grdCandidats->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdCandidats->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdCandidats->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui::readOnlyRows(grdCandidats);
     m_model = std::make_unique<db::FbTableModel>(&dmd->IBqryCandidats);
     m_model->addColumn(dmd->nameField(), QStringLiteral("Nom"), 25);
     m_model->addColumn(dmd->firstNameField(), QStringLiteral("Prénom"), 25);

@@ -46,9 +46,7 @@ TfrmAccident::TfrmAccident(db::FbQuery *accidents, const QString &name, QWidget 
     v->addWidget(lbl);
     grdAccidents = new QTableView;
     grdAccidents->setObjectName(QStringLiteral("grdAccidents"));
-    grdAccidents->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdAccidents->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdAccidents->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui::readOnlyRows(grdAccidents);
     grdAccidents->verticalHeader()->hide();
     m_model = std::make_unique<db::FbTableModel>(accidents);
     m_model->addColumn(QStringLiteral("NATURE"), QStringLiteral("Nature"), 30);

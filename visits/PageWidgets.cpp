@@ -49,9 +49,7 @@ void setComboValue(QComboBox *c, const QVariant &id)
 QTableView *dataGrid(const char *name, db::FbTableModel *model)
 {
     auto *g = named(name, new QTableView);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui::readOnlyRows(g);
     g->verticalHeader()->hide();
     g->setModel(model);
     g->horizontalHeader()->setStretchLastSection(true);

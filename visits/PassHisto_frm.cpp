@@ -64,9 +64,7 @@ QTableView *makeGrid(const QString &name)
 {
     auto *g = new QTableView;
     g->setObjectName(name);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui::readOnlyRows(g);
     g->verticalHeader()->hide();
     ui::styleGrid(g);
     // Narrow columns to start with: each is then fitted to its title and data.

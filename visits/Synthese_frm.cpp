@@ -63,9 +63,7 @@ TfrmSynthese::TfrmSynthese(core::TdmdMain *main, const QString &etab, QWidget *p
 
     grdSynthese = new QTableView;
     grdSynthese->setObjectName(QStringLiteral("grdSynthese"));
-    grdSynthese->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdSynthese->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdSynthese->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui::readOnlyRows(grdSynthese);
     grdSynthese->verticalHeader()->hide();
     m_model = std::make_unique<db::FbTableModel>(&m_dmd->IBqrySynth);
     m_model->addColumn(QStringLiteral("NOM"), QStringLiteral("Nom"), 25);

@@ -6,6 +6,13 @@
 
 namespace tlm::ui {
 
+void readOnlyRows(QTableView *grid)
+{
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
 void styleGrid(QTableView *grid)
 {
     grid->setWordWrap(false);

@@ -9,6 +9,9 @@ namespace tlm::ui {
 
 void styleGrid(QTableView *grid);
 
+// A list grid: whole rows, one selected at a time, never edited in place.
+void readOnlyRows(QTableView *grid);
+
 // Widens each column to its title and the longest text of the first
 // sampleRows rows, at most maxWidth pixels (never narrows below the present
 // width); the last column keeps stretching when the header stretches it.
