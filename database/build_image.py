@@ -35,9 +35,11 @@ def main():
 
     out = os.path.abspath(a.out_dir)
     root = os.path.join(out, "fbroot")
-    # fbrun hands the credentials to the tool it starts
+    # fbrun hands the user to the tool it starts; the embedded engine of the
+    # build's private root asks for no password.
     env = dict(os.environ)
-    env.update(ISC_USER="TELMORA", ISC_PASSWORD="telmora")
+    env.pop("ISC_PASSWORD", None)
+    env.update(ISC_USER="TELMORA")
 
     os.makedirs(out, exist_ok=True)
     gdb = os.path.join(out, a.name + ".gdb")

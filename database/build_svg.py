@@ -21,8 +21,10 @@ def main():
 
     out = os.path.abspath(a.out_dir)
     root = os.path.join(out, "fbroot")
+    # The embedded engine of the build's private root asks for no password.
     env = dict(os.environ)
-    env.update(ISC_USER="SYSDBA", ISC_PASSWORD="masterkey")
+    env.pop("ISC_PASSWORD", None)
+    env.update(ISC_USER="SYSDBA")
     gdb = os.path.join(out, "ORV_Svg.gdb")
     gbk = os.path.join(out, "ORV_Svg.gbk")
     tmp_gdb, tmp_gbk = gdb + ".tmp", gbk + ".tmp"
