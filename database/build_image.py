@@ -17,6 +17,9 @@ import os
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # nothing written beside the sources
+import fbimage  # noqa: E402
+
 def sql_literal(text):
     return "'" + text.replace("'", "''") + "'"
 
@@ -56,7 +59,7 @@ def main():
                                     capture_output=True, text=True).stdout.strip()
 
     parts = ["SET SQL DIALECT 1;", "SET NAMES UTF8;",
-             "CREATE DATABASE %s USER 'TELMORA' PASSWORD 'telmora' PAGE_SIZE 8192 "
+             "CREATE DATABASE %s USER 'TELMORA' PAGE_SIZE 8192 "
              "DEFAULT CHARACTER SET WIN1252;" % sql_literal(tmp_gdb)]
     for s in a.scripts:
         with open(s, encoding="utf-8") as f:
@@ -87,14 +90,7 @@ def main():
         os.replace(tmp_gdb, gdb)
         return 0
 
-    r = subprocess.run([a.fbrun, root, "gbak", "-b", tmp_gdb, tmp_gbk], env=env,
-                       capture_output=True, text=True)
-    if r.returncode != 0:
-        sys.stderr.write(r.stdout + r.stderr)
-        return 1
-    os.replace(tmp_gdb, gdb)
-    os.replace(tmp_gbk, gbk)
-    return 0
+    return fbimage.back_up_and_publish(a.fbrun, root, env, gdb, gbk)
 
 
 if __name__ == "__main__":

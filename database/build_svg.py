@@ -11,6 +11,9 @@ import os
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # nothing written beside the sources
+import fbimage  # noqa: E402
+
 
 def main():
     ap = argparse.ArgumentParser()
@@ -45,14 +48,7 @@ def main():
     if r.returncode != 0 or r.stderr.strip():
         sys.stderr.write(r.stdout + r.stderr)
         return 1
-    r = subprocess.run([a.fbrun, root, "gbak", "-b", tmp_gdb, tmp_gbk], env=env,
-                       capture_output=True, text=True)
-    if r.returncode != 0:
-        sys.stderr.write(r.stdout + r.stderr)
-        return 1
-    os.replace(tmp_gdb, gdb)
-    os.replace(tmp_gbk, gbk)
-    return 0
+    return fbimage.back_up_and_publish(a.fbrun, root, env, gdb, gbk)
 
 
 if __name__ == "__main__":
