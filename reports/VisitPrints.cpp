@@ -43,11 +43,6 @@ QList<QVariantList> rows(core::TdmdMain &main, db::FbTransaction &tr, const QStr
     return out;
 }
 
-QVariant first(const QList<QVariantList> &r, int col = 0)
-{
-    return r.isEmpty() ? QVariant() : r.first().value(col);
-}
-
 QString natureLabel(const QString &pnat)
 {
     static const QHash<QString, QString> labels{{QStringLiteral("P"), QStringLiteral("Passage")},

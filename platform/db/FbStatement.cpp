@@ -368,7 +368,6 @@ void FbStatement::describe()
             d.scale = m_inMeta->getScale(s, k);
             d.length = m_inMeta->getLength(s, k);
             d.charSet = m_inMeta->getCharSet(s, k);
-            d.subType = m_inMeta->getSubType(s, k);
         }
         const unsigned count = m_outMeta->getCount(s);
         m_fields.clear();
@@ -496,30 +495,17 @@ QByteArray FbStatement::buildInput(IMessageMetadata **metaOut)
         return QByteArray();
     FbTransaction *tr = transaction();
 
-    struct Slot
-    {
-        unsigned type;
-        int scale;
-        unsigned length;
-        unsigned charSet;
-        int subType;
-        bool null;
-        QByteArray bytes;
-    };
-    QVector<Slot> parts(count);
-    QVector<quint32> shape(count * 5);
+    // Each marker's shape starts as the engine describes it and follows the
+    // value; the layout built for the last shape serves again while it holds.
+    QVector<InputSlot> shape = m_inDescribed;
+    QVector<QByteArray> values(count);
     detail::Status st;
     try {
         for (int k = 0; k < count; ++k) {
             const QVariant v = m_params.at(m_parsed.names.indexOf(m_parsed.positions.at(k)));
-            Slot &sl = parts[k];
-            const InputSlot &d = m_inDescribed.at(k);
-            const unsigned described = d.type;
-            sl.type = described;
-            sl.scale = d.scale;
-            sl.length = d.length;
-            sl.charSet = d.charSet;
-            sl.subType = d.subType;
+            InputSlot &sl = shape[k];
+            QByteArray &out = values[k];
+            const unsigned described = m_inDescribed.at(k).type;
             sl.null = v.isNull() || !v.isValid();
             const QString name = m_parsed.positions.at(k);
             auto bad = [&]() -> FbError {
@@ -539,9 +525,9 @@ QByteArray FbStatement::buildInput(IMessageMetadata **metaOut)
             auto asText = [&](const QByteArray &bytes, unsigned charSet) {
                 const bool textMarker = described == SQL_TEXT || described == SQL_VARYING;
                 sl.type = SQL_VARYING;
-                sl.bytes = bytes;
+                out = bytes;
                 sl.length = unsigned(qMax<qsizetype>(qMax<qsizetype>(bytes.size(), 1),
-                                                     textMarker ? qsizetype(d.length) : 0));
+                                                     textMarker ? qsizetype(m_inDescribed.at(k).length) : 0));
                 sl.charSet = charSet;
                 sl.scale = 0;
             };
@@ -586,7 +572,7 @@ QByteArray FbStatement::buildInput(IMessageMetadata **metaOut)
                     throw bad();
                 sl.type = SQL_INT64;
                 sl.length = 8;
-                sl.bytes = QByteArray(reinterpret_cast<const char *>(&n), 8);
+                out = QByteArray(reinterpret_cast<const char *>(&n), 8);
                 break;
             }
             case SQL_FLOAT:
@@ -600,7 +586,7 @@ QByteArray FbStatement::buildInput(IMessageMetadata **metaOut)
                 sl.type = SQL_DOUBLE;
                 sl.length = 8;
                 sl.scale = 0;
-                sl.bytes = QByteArray(reinterpret_cast<const char *>(&d), 8);
+                out = QByteArray(reinterpret_cast<const char *>(&d), 8);
                 break;
             }
             case SQL_TIMESTAMP:
@@ -630,13 +616,13 @@ QByteArray FbStatement::buildInput(IMessageMetadata **metaOut)
                     throw bad();
                 if (described == SQL_TIMESTAMP) {
                     ISC_TIMESTAMP ts{toFbDate(d), toFbTime(t)};
-                    sl.bytes = QByteArray(reinterpret_cast<const char *>(&ts), sizeof ts);
+                    out = QByteArray(reinterpret_cast<const char *>(&ts), sizeof ts);
                 } else if (described == SQL_TYPE_DATE) {
                     const ISC_DATE x = toFbDate(d);
-                    sl.bytes = QByteArray(reinterpret_cast<const char *>(&x), sizeof x);
+                    out = QByteArray(reinterpret_cast<const char *>(&x), sizeof x);
                 } else {
                     const ISC_TIME x = toFbTime(t);
-                    sl.bytes = QByteArray(reinterpret_cast<const char *>(&x), sizeof x);
+                    out = QByteArray(reinterpret_cast<const char *>(&x), sizeof x);
                 }
                 break;
             }
@@ -655,7 +641,7 @@ QByteArray FbStatement::buildInput(IMessageMetadata **metaOut)
                     blob->release();
                     throw;
                 }
-                sl.bytes = QByteArray(reinterpret_cast<const char *>(&id), sizeof id);
+                out = QByteArray(reinterpret_cast<const char *>(&id), sizeof id);
                 break;
             }
             case SQL_BOOLEAN: {
@@ -663,7 +649,7 @@ QByteArray FbStatement::buildInput(IMessageMetadata **metaOut)
                                                               QStringLiteral("O"), QStringLiteral("Y")}
                                                       .contains(v.toString().trimmed().toUpper())
                                                 : v.toBool();
-                sl.bytes = QByteArray(1, b ? 1 : 0);
+                out = QByteArray(1, b ? 1 : 0);
                 break;
             }
             default:
@@ -672,21 +658,12 @@ QByteArray FbStatement::buildInput(IMessageMetadata **metaOut)
                 break;
             }
         }
-        for (int k = 0; k < count; ++k) {
-            const Slot &sl = parts.at(k);
-            quint32 *key = shape.data() + 5 * k;
-            key[0] = sl.null ? 1u : 0u;
-            key[1] = sl.type;
-            key[2] = sl.length;
-            key[3] = sl.charSet;
-            key[4] = quint32(sl.scale);
-        }
         if (!m_inLayout || shape != m_inShape) {
             releaseInputLayout();
             IMetadataBuilder *builder = m_inMeta->getBuilder(st.get());
             try {
                 for (int k = 0; k < count; ++k) {
-                    const Slot &sl = parts.at(k);
+                    const InputSlot &sl = shape.at(k);
                     builder->setType(st.get(), unsigned(k), sl.type);
                     if (sl.null)
                         continue;
@@ -719,16 +696,16 @@ QByteArray FbStatement::buildInput(IMessageMetadata **metaOut)
         QByteArray buf(int(m_inLength), '\0');
         unsigned char *base = reinterpret_cast<unsigned char *>(buf.data());
         for (int k = 0; k < count; ++k) {
-            const Slot &sl = parts.at(k);
+            const InputSlot &sl = shape.at(k);
             const short nullFlag = sl.null ? -1 : 0;
             std::memcpy(base + m_inNullOffsets.at(k), &nullFlag, sizeof nullFlag);
             if (sl.null)
                 continue;
             unsigned char *p = base + m_inOffsets.at(k);
             if (sl.type == SQL_VARYING)
-                putVarying(p, sl.bytes);
+                putVarying(p, values.at(k));
             else
-                std::memcpy(p, sl.bytes.constData(), size_t(sl.bytes.size()));
+                std::memcpy(p, values.at(k).constData(), size_t(values.at(k).size()));
         }
         *metaOut = m_inLayout;
         return buf;

@@ -193,18 +193,19 @@ private:
     Firebird::IResultSet *m_rs = nullptr;
     Firebird::IMessageMetadata *m_inMeta = nullptr;
     // The markers as the engine describes them, and the input message layout
-    // last built from them: kept while the values keep the same shape (type,
-    // length, character set, scale and null of every marker).
+    // last built for the values' shape (type, length, character set, scale
+    // and null of every marker): kept while the next values have that shape.
     struct InputSlot
     {
         unsigned type = 0;
         int scale = 0;
         unsigned length = 0;
         unsigned charSet = 0;
-        int subType = 0;
+        bool null = false;
+        bool operator==(const InputSlot &) const = default;
     };
     QVector<InputSlot> m_inDescribed;
-    QVector<quint32> m_inShape;
+    QVector<InputSlot> m_inShape;
     Firebird::IMessageMetadata *m_inLayout = nullptr;
     QVector<unsigned> m_inOffsets, m_inNullOffsets;
     unsigned m_inLength = 0;
