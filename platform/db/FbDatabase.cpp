@@ -9,6 +9,7 @@
 
 #include <ibase.h>
 
+#include <csignal>
 #include <memory>
 #include <mutex>
 
@@ -95,6 +96,41 @@ void insertInt(IXpbBuilder *b, unsigned char tag, int value)
     call([&](ThrowStatusWrapper *s) { b->insertInt(s, tag, value); });
 }
 
+// Firebird's client library takes SIGINT and SIGTERM over on its first call:
+// it then shuts its engine down on a thread of its own, under the program's
+// feet (attachments cut while the program closes its windows, a race with
+// the exit handlers). What a termination signal does is the program's
+// choice: the dispositions in place before that first call are put back
+// after it, whether it succeeded or not.
+std::mutex g_firstCallMutex;
+bool g_firstCallMade = false;
+
+template <typename F>
+auto engineCall(F &&f)
+{
+    std::unique_lock<std::mutex> lock(g_firstCallMutex);
+    if (g_firstCallMade) {
+        lock.unlock();
+        return f();
+    }
+    struct KeptSignals
+    {
+        struct sigaction interrupt{}, terminate{};
+        KeptSignals()
+        {
+            ::sigaction(SIGINT, nullptr, &interrupt);
+            ::sigaction(SIGTERM, nullptr, &terminate);
+        }
+        ~KeptSignals()
+        {
+            ::sigaction(SIGINT, &interrupt, nullptr);
+            ::sigaction(SIGTERM, &terminate, nullptr);
+        }
+    } kept;
+    g_firstCallMade = true;
+    return f();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- FbDatabase
@@ -176,8 +212,11 @@ void FbDatabase::open()
     if (m_forcedWrites == 0 || m_forcedWrites == 1)
         insertInt(dpb.get(), isc_dpb_force_write, m_forcedWrites);
     const QByteArray path = m_name.toUtf8();
-    m_att = call([&](ThrowStatusWrapper *s) {
-        return detail::provider()->attachDatabase(s, path.constData(), dpb->getBufferLength(s), dpb->getBuffer(s));
+    m_att = engineCall([&] {
+        return call([&](ThrowStatusWrapper *s) {
+            return detail::provider()->attachDatabase(s, path.constData(), dpb->getBufferLength(s),
+                                                      dpb->getBuffer(s));
+        });
     });
 }
 
@@ -258,8 +297,11 @@ void FbDatabase::createDatabase(const FbCreateParams &params)
         insertString(dpb.get(), isc_dpb_lc_ctype, params.defaultCharset.toLatin1());
     }
     const QByteArray path = params.path.toUtf8();
-    IAttachment *att = call([&](ThrowStatusWrapper *s) {
-        return detail::provider()->createDatabase(s, path.constData(), dpb->getBufferLength(s), dpb->getBuffer(s));
+    IAttachment *att = engineCall([&] {
+        return call([&](ThrowStatusWrapper *s) {
+            return detail::provider()->createDatabase(s, path.constData(), dpb->getBufferLength(s),
+                                                      dpb->getBuffer(s));
+        });
     });
     call([&](ThrowStatusWrapper *s) { att->detach(s); });
 }

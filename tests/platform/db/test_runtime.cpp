@@ -8,6 +8,8 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include <csignal>
+
 using namespace tlm::db;
 using tlm::db::test::TestDb;
 
@@ -18,12 +20,52 @@ class TestRuntime : public QObject
 private slots:
     void initTestCase() { test::runtimeRoot(); }
 
+    // Runs first: it needs the process's first call into the engine.
+    void terminationSignalsStayTheProgramsOwn();
     void rootFolder();
     void childEnvironment();
     void gbakBacksUpAnOpenDatabase();
     void fbrunRunsToolsWithTheRoot();
     void serverMode();
 };
+
+namespace {
+volatile std::sig_atomic_t g_terminations = 0;
+void countTermination(int)
+{
+    g_terminations = g_terminations + 1;
+}
+} // namespace
+
+// A program that handles SIGTERM itself (to close its windows and end
+// normally) keeps its handler once a database is open, and the engine is not
+// shut down behind its back when the signal comes.
+void TestRuntime::terminationSignalsStayTheProgramsOwn()
+{
+    struct sigaction mine{};
+    mine.sa_handler = countTermination;
+    sigemptyset(&mine.sa_mask);
+    struct sigaction before{};
+    QVERIFY(::sigaction(SIGTERM, &mine, &before) == 0);
+    const auto restore = qScopeGuard([&] { ::sigaction(SIGTERM, &before, nullptr); });
+    struct sigaction interruptBefore{};
+    ::sigaction(SIGINT, nullptr, &interruptBefore);
+
+    TestDb t({"create table T (N integer)"});
+    struct sigaction now{};
+    ::sigaction(SIGTERM, nullptr, &now);
+    QVERIFY(now.sa_handler == countTermination);
+    struct sigaction interrupt{};
+    ::sigaction(SIGINT, nullptr, &interrupt);
+    QVERIFY(interrupt.sa_handler == interruptBefore.sa_handler); // Ctrl-C does what it did
+
+    ::raise(SIGTERM);
+    QCOMPARE(int(g_terminations), 1);
+    QThread::msleep(500); // time for an engine shutdown to cut the attachment
+    FbStatement st(&t.db);
+    st.setSql("select count(*) from T");
+    QCOMPARE(st.executeScalar().toInt(), 0);
+}
 
 void TestRuntime::rootFolder()
 {
