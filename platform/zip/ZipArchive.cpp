@@ -7,8 +7,11 @@
 #include <QRandomGenerator>
 
 #include <zip.h>
+#include <zlib.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -384,9 +387,8 @@ bool ZipArchive::addFile(const QString &filePath, const QString &entryName)
     const QFileInfo info(filePath);
     if (!info.isFile())
         return fail(filePath + QLatin1String(": fichier introuvable"));
-    const QString name = normalizedName(entryName);
     QString dummy;
-    if (!safeEntryPath(name, &dummy))
+    if (!safeEntryPath(normalizedName(entryName), &dummy))
         return fail(entryName + QStringLiteral(": nom d'entrée invalide"));
 
     zip_error_t err;
@@ -398,7 +400,105 @@ bool ZipArchive::addFile(const QString &filePath, const QString &entryName)
         return false;
     }
     zip_error_fini(&err);
+    return addSource(src, entryName, info.lastModified());
+}
 
+namespace {
+
+// The source of an entry whose bytes are already deflated: libzip copies
+// them as they are when the entry is deflated too.
+struct DeflatedSource
+{
+    DeflatedFile file;
+    time_t mtime = 0;
+    int fd = -1;
+    zip_error_t error;
+
+    static zip_int64_t callback(void *state, void *data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        auto *self = static_cast<DeflatedSource *>(state);
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            self->fd = ::open(QFile::encodeName(self->file.deflatedPath).constData(), O_RDONLY | O_CLOEXEC);
+            if (self->fd < 0) {
+                zip_error_set(&self->error, ZIP_ER_OPEN, errno);
+                return -1;
+            }
+            return 0;
+        case ZIP_SOURCE_READ: {
+            ssize_t n;
+            do
+                n = ::read(self->fd, data, size_t(length));
+            while (n < 0 && errno == EINTR);
+            if (n < 0) {
+                zip_error_set(&self->error, ZIP_ER_READ, errno);
+                return -1;
+            }
+            return zip_int64_t(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+            ::close(self->fd);
+            self->fd = -1;
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &self->error);
+            if (!st)
+                return -1;
+            zip_stat_init(st);
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME |
+                        ZIP_STAT_ENCRYPTION_METHOD;
+            st->size = zip_uint64_t(self->file.size);
+            st->comp_size = zip_uint64_t(self->file.compressedSize);
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->encryption_method = ZIP_EM_NONE;
+            st->crc = self->file.crc;
+            st->mtime = self->mtime;
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->error, data, length);
+        case ZIP_SOURCE_FREE:
+            if (self->fd >= 0)
+                ::close(self->fd);
+            zip_error_fini(&self->error);
+            delete self;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+};
+
+} // namespace
+
+bool ZipArchive::addDeflated(const DeflatedFile &file, const QString &entryName)
+{
+    if (!m_zip)
+        return fail(QStringLiteral("archive non ouverte"));
+    const QFileInfo info(file.source);
+    if (!info.isFile() || !QFileInfo(file.deflatedPath).isFile())
+        return fail(file.source + QLatin1String(": fichier introuvable"));
+    QString dummy;
+    if (!safeEntryPath(normalizedName(entryName), &dummy))
+        return fail(entryName + QStringLiteral(": nom d'entrée invalide"));
+    auto *state = new DeflatedSource{file, time_t(info.lastModified().toSecsSinceEpoch()), -1, {}};
+    zip_error_init(&state->error);
+    zip_source_t *src = zip_source_function(m_zip, &DeflatedSource::callback, state);
+    if (!src) {
+        zip_error_fini(&state->error);
+        delete state;
+        return failZip(entryName);
+    }
+    return addSource(src, entryName, info.lastModified());
+}
+
+bool ZipArchive::addSource(zip_source_t *src, const QString &entryName, const QDateTime &time)
+{
+    const QString name = normalizedName(entryName);
     const QByteArray utf8 = name.toUtf8();
     zip_int64_t index = indexOf(name);
     if (index >= 0) {
@@ -421,7 +521,7 @@ bool ZipArchive::addFile(const QString &filePath, const QString &entryName)
     const int level = (m_level >= 1 && m_level <= 9) ? m_level : 6;
     if (zip_set_file_compression(m_zip, i, ZIP_CM_DEFLATE, zip_uint32_t(level)) != 0)
         return failZip(entryName);
-    if (zip_file_set_mtime(m_zip, i, time_t(info.lastModified().toSecsSinceEpoch()), 0) != 0)
+    if (zip_file_set_mtime(m_zip, i, time_t(time.toSecsSinceEpoch()), 0) != 0)
         return failZip(entryName);
     const int em = m_password.isEmpty() ? ZIP_EM_NONE : ZIP_EM_TRAD_PKWARE;
     if (zip_file_set_encryption(m_zip, i, zip_uint16_t(em), m_password.isEmpty() ? nullptr : m_password.constData()) !=
@@ -768,6 +868,56 @@ bool testArchive(const QString &path, const QString &password, QString *error)
     if (!ok && error)
         *error = za.errorString();
     return ok;
+}
+
+namespace {
+
+// Size and CRC-32 of a file's bytes.
+bool fileCrc(const QString &path, qint64 *size, quint32 *crc)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray buffer(kBufferSize, Qt::Uninitialized);
+    uLong c = crc32(0, nullptr, 0);
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = f.read(buffer.data(), buffer.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        c = crc32(c, reinterpret_cast<const Bytef *>(buffer.constData()), uInt(n));
+        total += n;
+    }
+    *size = total;
+    *crc = quint32(c);
+    return true;
+}
+
+} // namespace
+
+bool verifyCopies(const QString &path, const QString &baseDir, QString *error)
+{
+    ZipArchive za;
+    auto failed = [&](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!za.open(path, OpenMode::ReadOnly) || !za.test())
+        return failed(za.errorString());
+    for (const ZipEntry &e : za.entries()) {
+        if (e.isDirectory)
+            continue;
+        qint64 size = 0;
+        quint32 crc = 0;
+        if (!fileCrc(QDir(baseDir).filePath(e.name), &size, &crc))
+            return failed(e.name + QStringLiteral(": fichier d'origine illisible"));
+        if (size != e.size || crc != e.crc)
+            return failed(e.name + QStringLiteral(": copie différente du fichier d'origine"));
+    }
+    return true;
 }
 
 } // namespace tlm::zip

@@ -8,6 +8,8 @@
 // separator, as Windows programs do (adding "TELMORA.GDB" replaces
 // "telmora.gdb").
 
+#include "platform/zip/GrowingFile.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -16,6 +18,7 @@
 #include <functional>
 
 struct zip;
+struct zip_source;
 
 namespace tlm::zip {
 
@@ -85,6 +88,10 @@ public:
     // entry's time is the file's modification time. The file is read when the
     // archive is closed.
     bool addFile(const QString &filePath, const QString &entryName);
+    // Adds a file compressed beforehand (GrowingFileDeflater) under
+    // entryName: its deflated bytes are stored as they are (then encrypted
+    // when a password is set). The entry's time is the source's.
+    bool addDeflated(const DeflatedFile &file, const QString &entryName);
     // Adds the file named relative to the base folder, under that name.
     bool addRelative(const QString &relativeName);
     // Adds a folder of the base folder and everything below it (empty
@@ -130,6 +137,7 @@ private:
         QString finalPath;
         QString tempPath;
     };
+    bool addSource(struct zip_source *src, const QString &entryName, const QDateTime &time);
     bool extractItems(const QString &targetDir, QList<ExtractItem> items, QStringList *written);
     bool fail(const QString &message);
     bool failZip(const QString &what);
@@ -155,5 +163,10 @@ void failWritesAfter(qint64 bytes);
 
 // Opens the archive with the password and reads every entry.
 bool testArchive(const QString &path, const QString &password, QString *error = nullptr);
+
+// Checks an archive just written from the files of baseDir before they go:
+// every entry reads back whole (CRC checked) and holds the same bytes as the
+// file of that name below baseDir (size and CRC-32 of the file read anew).
+bool verifyCopies(const QString &path, const QString &baseDir, QString *error = nullptr);
 
 } // namespace tlm::zip

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
 using namespace tlm::zip;
 
 namespace {
@@ -94,6 +96,120 @@ class TestZipArchive : public QObject
     Q_OBJECT
 
 private slots:
+    // A file compressed while another thread still writes it, in pieces with
+    // pauses between them, is stored as it ends up; Info-ZIP reads it, and
+    // the copy checks against the file. With a password too.
+    void fileCompressedWhileWritten_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("plain") << QString();
+        QTest::newRow("encrypted") << kPassword;
+    }
+    void fileCompressedWhileWritten()
+    {
+        QFETCH(QString, password);
+        QTemporaryDir tmp;
+        const QString base = tmp.filePath("work");
+        QDir().mkpath(base);
+        const QString gbk = base + "/telmora.gbk";
+        const QByteArray data = sampleData(3 * 1024 * 1024 + 17);
+        GrowingFileDeflater deflater(gbk, tmp.filePath("telmora.gbk.z"));
+        std::thread writer([&] {
+            QThread::msleep(30); // the file does not exist yet when the compression starts
+            QFile f(gbk);
+            if (!f.open(QIODevice::WriteOnly))
+                return;
+            for (qsizetype at = 0; at < data.size(); at += 300000) {
+                f.write(data.mid(at, 300000));
+                f.flush();
+                QThread::msleep(3);
+            }
+        });
+        writer.join();
+        QVERIFY2(deflater.finish(true), qPrintable(deflater.errorString()));
+        const DeflatedFile &done = deflater.result();
+        QCOMPARE(done.size, data.size());
+        QVERIFY(done.compressedSize < data.size() / 2);
+
+        writeFile(base + "/iNFO.TXT", "[PARAMS_INSTALL]\r\nNOMAPP=TELMORA\r\n");
+        const QString zipPath = tmp.filePath("image.zip");
+        ZipArchive za;
+        za.setPassword(password);
+        za.setBaseDirectory(base);
+        QVERIFY(za.open(zipPath, OpenMode::Truncate));
+        QVERIFY2(za.addDeflated(done, "telmora.gbk"), qPrintable(za.errorString()));
+        QVERIFY(za.addRelative("iNFO.TXT"));
+        QVERIFY2(za.close(), qPrintable(za.errorString()));
+
+        const Run t = run("unzip", {"-P", password.isEmpty() ? QString("x") : password, "-t", zipPath});
+        QVERIFY2(t.code == 0, qPrintable(t.out));
+        QVERIFY(za.open(zipPath));
+        const ZipEntry e = za.entries().value(za.indexOf("telmora.gbk"));
+        QCOMPARE(e.compressedSize - (password.isEmpty() ? 0 : 12), done.compressedSize); // stored as it was
+        za.discard();
+        QString error;
+        if (password.isEmpty())
+            QVERIFY2(verifyCopies(zipPath, base, &error), qPrintable(error));
+        else
+            QVERIFY2(testArchive(zipPath, password, &error), qPrintable(error));
+        const QString out = tmp.filePath("out");
+        QDir().mkpath(out);
+        za.setPassword(password);
+        QVERIFY(za.open(zipPath));
+        QVERIFY2(za.extractAll(out), qPrintable(za.errorString()));
+        QCOMPARE(readFile(out + "/telmora.gbk"), data);
+    }
+
+    // A writer that fails, or never makes its file, leaves no stream to store.
+    void fileWhoseWriterFailed()
+    {
+        QTemporaryDir tmp;
+        const QString gbk = tmp.filePath("telmora.gbk");
+        {
+            GrowingFileDeflater never(gbk, tmp.filePath("a.z"));
+            QVERIFY(!never.finish(true));
+            QVERIFY(never.errorString().contains("fichier introuvable"));
+        }
+        writeFile(gbk, sampleData(100000));
+        GrowingFileDeflater failed(gbk, tmp.filePath("b.z"));
+        QVERIFY(!failed.finish(false));
+        QVERIFY(failed.errorString().isEmpty());
+        // Dropped while it follows the file: it stops without a word.
+        GrowingFileDeflater dropped(gbk, tmp.filePath("c.z"));
+    }
+
+    // The copy check finds an entry that differs from its file, a file gone,
+    // and a damaged archive.
+    void copiesChecked()
+    {
+        QTemporaryDir tmp;
+        const QString base = tmp.filePath("work");
+        writeFile(base + "/telmora.gbk", sampleData(200000));
+        writeFile(base + "/iNFO.TXT", "NOMAPP=TELMORA");
+        const QString zipPath = tmp.filePath("image.zip");
+        ZipArchive za;
+        za.setBaseDirectory(base);
+        QVERIFY(za.open(zipPath, OpenMode::Truncate));
+        QVERIFY(za.addRelative("telmora.gbk") && za.addRelative("iNFO.TXT"));
+        QVERIFY(za.close());
+        QString error;
+        QVERIFY2(verifyCopies(zipPath, base, &error), qPrintable(error));
+
+        writeFile(base + "/iNFO.TXT", "NOMAPP=AUTRE!!");
+        QVERIFY(!verifyCopies(zipPath, base, &error));
+        QCOMPARE(error, QString("iNFO.TXT: copie différente du fichier d'origine"));
+        QVERIFY(QFile::remove(base + "/iNFO.TXT"));
+        QVERIFY(!verifyCopies(zipPath, base, &error));
+        QCOMPARE(error, QString("iNFO.TXT: fichier d'origine illisible"));
+
+        writeFile(base + "/iNFO.TXT", "NOMAPP=TELMORA");
+        QByteArray bytes = readFile(zipPath);
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55); // inside the compressed image
+        writeFile(zipPath, bytes);
+        QVERIFY(!verifyCopies(zipPath, base, &error));
+        QVERIFY2(error.startsWith("telmora.gbk"), qPrintable(error));
+    }
+
     void encryptedDeflatedArchiveReadByInfoZip()
     {
         QTemporaryDir tmp;
