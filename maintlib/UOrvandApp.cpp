@@ -421,6 +421,9 @@ void TOrvandAppBackup::RunBackup(const QString &folder)
     if (!catalogueBackup)
         catalogue.start();
     try {
+        // Each image is compressed on the other processor while the database
+        // tool writes it; the archive then stores the compressed bytes.
+        QMap<QString, tlm::zip::DeflatedFile> deflated; // by image, native path
         for (const TDMSvgBase *b : *this) {
             const QString image =
                 IncludeBackslash(WorkFolder()) + ChangeFileExt(b->Chemin, ".gbk").mid(CommonFolder().size());
@@ -432,7 +435,12 @@ void TOrvandAppBackup::RunBackup(const QString &folder)
             ib.Database = b->Chemin;
             ib.Image = image;
             ib.LogFile = NewLogFile("SVG");
-            if (!ib.Backup(prefix)) {
+            const QString nativeImage = NativePath(image);
+            tlm::zip::GrowingFileDeflater deflater(nativeImage, nativeImage + ".deflate");
+            const bool done = ib.Backup(prefix);
+            if (deflater.finish(done))
+                deflated.insert(nativeImage, deflater.result());
+            if (!done) {
                 Aborted = true;
                 throw EOrvand(QString("Erreur lors du backup de la base %1\r\n").arg(b->Chemin) + ib.Message);
             }
@@ -457,17 +465,38 @@ void TOrvandAppBackup::RunBackup(const QString &folder)
         if (!zip.open(zipFile, tlm::zip::OpenMode::Truncate))
             throw EOrvand("Impossible de créer le fichier\r\n\"" + ZipName + "\"\r\n" + zip.errorString());
         zip.setBaseDirectory(work);
-        for (const QString &gbk : gbkFiles(work))
-            zip.addRelative(gbk);
-        zip.addRelative("iNFO.TXT");
-        if (!zip.close()) {
-            const QString error = zip.errorString();
+        auto discardImage = [&] {
             zip.discard();
             QFile::remove(zipFile);
-            if (!Cancelled)
-                throw EOrvand("Impossible d'écrire l'image de sauvegarde\r\n\"" + ZipName + "\"\r\n" + error);
-            return;
+        };
+        auto cannotWrite = [&](const QString &error) {
+            discardImage();
+            return EOrvand("Impossible d'écrire l'image de sauvegarde\r\n\"" + ZipName + "\"\r\n" + error);
+        };
+        for (const QString &gbk : gbkFiles(work)) {
+            const QString path = QDir(work).filePath(gbk);
+            const auto compressed = deflated.constFind(path);
+            // An image the tool rewrote elsewhere than where it was followed
+            // is compressed again, whole.
+            const bool ready = compressed != deflated.cend() && compressed->size == QFileInfo(path).size();
+            if (!(ready ? zip.addDeflated(*compressed, gbk) : zip.addRelative(gbk)))
+                throw cannotWrite(zip.errorString());
         }
+        if (!zip.addRelative("iNFO.TXT"))
+            throw cannotWrite(zip.errorString());
+        if (!zip.close()) {
+            const QString error = zip.errorString();
+            if (Cancelled) {
+                discardImage();
+                return;
+            }
+            throw cannotWrite(error);
+        }
+        // The image is read back and compared with the files it holds before
+        // they are deleted and the backup is said done.
+        QString unreadable;
+        if (!tlm::zip::verifyCopies(zipFile, work, &unreadable))
+            throw cannotWrite(unreadable);
         if (removable && !WriteVolumes(zipFile))
             return;
 
