@@ -9,6 +9,7 @@
 #include "platform/machine/Paths.h"
 #include "platform/machine/Process.h"
 #include "platform/machine/Registry.h"
+#include "platform/machine/TerminationSignals.h"
 #include "platform/machine/VersionInfo.h"
 #include "platform/ui/MessageService.h"
 
@@ -287,6 +288,7 @@ int TIbManager::RunTool(TFCopyProgressIB *window, const QString &program, const 
     } closeOutput{output};
 
     QProcess process;
+    tlm::machine::startsUnblocked(process);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardOutputFile(outputFile.fileName(), QIODevice::Append);
     process.setProcessEnvironment(toolEnvironment(User, Password));
@@ -646,6 +648,7 @@ bool TIbManager::ListUsers(QStringList &users)
     if (program.isEmpty())
         return Fail("Interbase n'est pas installé");
     QProcess process;
+    tlm::machine::startsUnblocked(process);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setProcessEnvironment(toolEnvironment(User, Password));
     const QString db = isDrivePath(secdb) ? NativePath(secdb) : secdb;
@@ -769,6 +772,7 @@ bool MakeIbInstallation(const QString &rootDirectory, QString *error)
     // The tools carry the version of the server they stand for, as the
     // installer reads it ("V" + version).
     QProcess version;
+    tlm::machine::startsUnblocked(version);
     version.setProcessEnvironment(toolEnvironment("SYSDBA", tlm::settings::IbFactoryPassword()));
     version.start(QDir(nativeBin).filePath("gbak"), {"-z"});
     version.waitForFinished(30000);
@@ -800,6 +804,7 @@ bool MakeIbInstallation(const QString &rootDirectory, QString *error)
     }
     // SYSDBA with the factory password, written by gsec on its standard input.
     QProcess gsec;
+    tlm::machine::startsUnblocked(gsec);
     gsec.setProcessEnvironment(toolEnvironment("SYSDBA", tlm::settings::IbFactoryPassword()));
     gsec.start(QDir(nativeBin).filePath("gsec"), {"-database", nativeSec});
     if (!gsec.waitForStarted(10000))

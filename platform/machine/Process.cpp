@@ -3,6 +3,7 @@
 #include "platform/machine/Machine.h"
 #include "platform/machine/Paths.h"
 #include "platform/machine/SystemFolders.h"
+#include "platform/machine/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -194,6 +195,7 @@ bool prepare(QProcess &process, const QString &program, const QStringList &argum
         process.setWorkingDirectory(folder);
     }
     process.setProcessEnvironment(options.environment ? *options.environment : Process::childEnvironment());
+    startsUnblocked(process);
     return true;
 }
 

@@ -1,10 +1,13 @@
 #include "platform/machine/TerminationSignals.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <pthread.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace tlm::machine {
@@ -19,6 +22,15 @@ void onSignal(int)
 {
     const char c = 1;
     [[maybe_unused]] const auto n = ::write(g_fds[0], &c, 1);
+}
+
+sigset_t terminationSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    return set;
 }
 
 } // namespace
@@ -48,8 +60,28 @@ void onTerminationSignal(std::function<void()> handler)
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
+    // Threads that were there before (the toolkit's) may still take a
+    // signal: the handler serves them.
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGHUP, &sa, nullptr);
+    const sigset_t set = terminationSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set] {
+        for (;;) {
+            int sig = 0;
+            if (sigwait(&set, &sig) == 0)
+                onSignal(sig);
+        }
+    }).detach();
+}
+
+void startsUnblocked(QProcess &process)
+{
+    process.setChildProcessModifier([] {
+        sigset_t none;
+        sigemptyset(&none);
+        pthread_sigmask(SIG_SETMASK, &none, nullptr);
+    });
 }
 
 } // namespace tlm::machine
