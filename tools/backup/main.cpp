@@ -16,12 +16,25 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Sauvegarde et restauration"));
 
+    // A technician's kill, or the session ending, closes the windows as the
+    // user would (a backup under way ends first) and exits normally. Taken
+    // before any database is opened (the engine's threads must not take it);
+    // one that comes while the main window is being made ends the program
+    // before it shows (nothing has begun then).
+    svg::TFormMain *mainForm = nullptr;
+    bool closeAtOnce = false;
+    tlm::machine::onTerminationSignal([&] {
+        if (mainForm)
+            mainForm->RequestClose();
+        else
+            closeAtOnce = true;
+    });
     maint::TDMSvg svg; // made before the main window, lives until the end
     const svg::TSvgCommande commande = svg::ParseCommande(app.arguments().mid(1));
     svg::TFormMain form(svg, commande);
-    // A technician's kill, or the session ending, closes the windows as the
-    // user would (a backup under way ends first) and exits normally.
-    tlm::machine::onTerminationSignal([&form] { form.RequestClose(); });
+    mainForm = &form;
+    if (closeAtOnce)
+        return form.ExitCode();
     form.show();
     app.exec();
     return form.ExitCode();
