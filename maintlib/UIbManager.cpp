@@ -119,11 +119,13 @@ QString bakPathOf(const QString &database)
     return bak;
 }
 
-QProcessEnvironment toolEnvironment(const QString &user, const QString &password)
+// A database tool started by us: our Firebird root and these credentials in
+// its environment, no signal blocked.
+void prepareTool(QProcess &process, const QString &user, const QString &password)
 {
     QProcessEnvironment env = tlm::db::FbRuntime::childEnvironment(user, password);
     env.insert("ORV_ROOT", tlm::machine::Machine::root());
-    return env;
+    process.setProcessEnvironment(env);
 }
 
 // Users listed by "gsec display".
@@ -288,10 +290,9 @@ int TIbManager::RunTool(TFCopyProgressIB *window, const QString &program, const 
     } closeOutput{output};
 
     QProcess process;
-    tlm::machine::startsUnblocked(process);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardOutputFile(outputFile.fileName(), QIODevice::Append);
-    process.setProcessEnvironment(toolEnvironment(User, Password));
+    prepareTool(process, User, Password);
     process.setProgram(program);
     process.setArguments(args);
     bool cancelled = false;
@@ -648,9 +649,8 @@ bool TIbManager::ListUsers(QStringList &users)
     if (program.isEmpty())
         return Fail("Interbase n'est pas installé");
     QProcess process;
-    tlm::machine::startsUnblocked(process);
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setProcessEnvironment(toolEnvironment(User, Password));
+    prepareTool(process, User, Password);
     const QString db = isDrivePath(secdb) ? NativePath(secdb) : secdb;
     process.start(program, {"-database", db});
     if (!process.waitForStarted(10000))
@@ -772,8 +772,7 @@ bool MakeIbInstallation(const QString &rootDirectory, QString *error)
     // The tools carry the version of the server they stand for, as the
     // installer reads it ("V" + version).
     QProcess version;
-    tlm::machine::startsUnblocked(version);
-    version.setProcessEnvironment(toolEnvironment("SYSDBA", tlm::settings::IbFactoryPassword()));
+    prepareTool(version, "SYSDBA", tlm::settings::IbFactoryPassword());
     version.start(QDir(nativeBin).filePath("gbak"), {"-z"});
     version.waitForFinished(30000);
     const auto found = QRegularExpression("V(\\d+\\.\\d+\\.\\d+\\.\\d+)")
@@ -804,8 +803,7 @@ bool MakeIbInstallation(const QString &rootDirectory, QString *error)
     }
     // SYSDBA with the factory password, written by gsec on its standard input.
     QProcess gsec;
-    tlm::machine::startsUnblocked(gsec);
-    gsec.setProcessEnvironment(toolEnvironment("SYSDBA", tlm::settings::IbFactoryPassword()));
+    prepareTool(gsec, "SYSDBA", tlm::settings::IbFactoryPassword());
     gsec.start(QDir(nativeBin).filePath("gsec"), {"-database", nativeSec});
     if (!gsec.waitForStarted(10000))
         return fail("Echec du Create Process");

@@ -1,13 +1,10 @@
 #include "platform/zip/GrowingFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <zlib.h>
 
 #include <chrono>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace tlm::zip {
 
@@ -16,50 +13,6 @@ namespace {
 constexpr int kChunk = 256 * 1024;
 // How long the thread waits for the writer between two looks at the file.
 constexpr auto kPoll = std::chrono::milliseconds(5);
-
-class Fd
-{
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-bool writeAll(int fd, const unsigned char *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -102,28 +55,23 @@ bool GrowingFileDeflater::writerEnded(bool *complete)
 
 void GrowingFileDeflater::run(int level)
 {
-    const QByteArray sourceName = QFile::encodeName(m_result.source);
-    const QByteArray targetName = QFile::encodeName(m_result.deflatedPath);
-    auto failed = [this](const QString &what) {
-        m_error = what;
-        m_ok = false;
-    };
+    auto failed = [this](const QString &what) { m_error = what; };
 
-    // The writer may not have made its file yet.
-    Fd in;
+    // The writer may not have made its file yet. Read unbuffered: a read
+    // that found the end once finds what the writer adds afterwards.
+    QFile in(m_result.source);
     bool complete = false;
     for (;;) {
         // Whether the writer had ended is read before the file is opened: a
         // writer that ends after this look is waited for again.
         const bool ended = writerEnded(&complete);
-        in.reset(::open(sourceName.constData(), O_RDONLY | O_CLOEXEC));
-        if (in.get() >= 0)
+        if (in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             break;
         if (ended)
             return failed(complete ? m_result.source + QStringLiteral(": fichier introuvable") : QString());
     }
-    Fd out(::open(targetName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (out.get() < 0)
+    QFile out(m_result.deflatedPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return failed(m_result.deflatedPath + QStringLiteral(": création impossible"));
 
     z_stream z{};
@@ -145,8 +93,8 @@ void GrowingFileDeflater::run(int level)
             z.avail_out = uInt(outBuf.size());
             if (deflate(&z, flush) == Z_STREAM_ERROR)
                 return false;
-            const size_t produced = size_t(outBuf.size()) - z.avail_out;
-            if (!writeAll(out.get(), reinterpret_cast<const unsigned char *>(outBuf.constData()), produced))
+            const qint64 produced = outBuf.size() - qint64(z.avail_out);
+            if (out.write(outBuf.constData(), produced) != produced)
                 return false;
         } while (z.avail_out == 0);
         return true;
@@ -156,12 +104,9 @@ void GrowingFileDeflater::run(int level)
     for (;;) {
         // The end is known only from a look taken before a read that found
         // nothing more: the writer's last bytes are in the file by then.
-        const ssize_t n = ::read(in.get(), inBuf.data(), size_t(inBuf.size()));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const qint64 n = in.read(inBuf.data(), inBuf.size());
+        if (n < 0)
             return failed(m_result.source + QStringLiteral(": erreur de lecture"));
-        }
         if (n > 0) {
             crc = crc32(crc, reinterpret_cast<const Bytef *>(inBuf.constData()), uInt(n));
             size += n;
@@ -178,7 +123,7 @@ void GrowingFileDeflater::run(int level)
     if (!complete)
         return failed(QString()); // abandoned: the writer's file is not whole
     z.avail_in = 0;
-    if (!pump(Z_FINISH) || !out.close())
+    if (!pump(Z_FINISH) || !out.flush())
         return failed(m_result.deflatedPath + QStringLiteral(": erreur d'écriture"));
     m_result.size = size;
     m_result.compressedSize = qint64(z.total_out);
